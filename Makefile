@@ -1,0 +1,33 @@
+# The front door: `make test` and `make demo` work on a fresh Debian 12 machine.
+PRESET ?= dev
+BUILD_DIR := build/$(PRESET)
+JOBS ?= $(shell nproc)
+
+.PHONY: all deps build test demo format format-check clean
+
+all: build
+
+deps:
+	@scripts/install-deps
+
+build: deps
+	@cmake --preset $(PRESET) >/dev/null
+	@cmake --build --preset $(PRESET) -j $(JOBS)
+	@for exe in tablemill tablemill-cli; do \
+	  if [ -x $(BUILD_DIR)/$$exe ]; then ln -sf $(PRESET)/$$exe build/$$exe; fi; \
+	done
+
+test: build
+	@ctest --preset $(PRESET) -j $(JOBS)
+
+demo: build
+	@scripts/demo
+
+format:
+	@git ls-files '*.cpp' '*.h' | xargs clang-format -i
+
+format-check:
+	@git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run --Werror
+
+clean:
+	rm -rf build

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QString>
+
+namespace tablemill {
+
+class UserInterface;
+
+inline const QString kErrorReportTitle = QStringLiteral("Application Error");
+
+// The text of the uniform error box: the failure, the routine's location and the failed step.
+QString ErrorReportText(const QString& description, const QString& locationText, int stepNumber);
+
+// Shows the uniform error box ("Application Error", OK, warning icon) and waits for OK.
+void ErrorReport(UserInterface& ui, const QString& description, const QString& locationText,
+                 int stepNumber);
+
+}  // namespace tablemill

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QString>
+
+namespace tablemill {
+
+enum class Buttons { Ok, YesNo };
+enum class Icon { None, Warning, Information, Critical };
+enum class Answer { Ok, Yes, No };
+
+// The mouse pointer values of a window: default, busy (hourglass) and custom (the hand).
+enum class Pointer { Default = 0, Busy = 11, Custom = 99 };
+
+// Application title: the caption of every box that is given no title of its own.
+inline const QString kAppTitle = QStringLiteral("Tablemill");
+
+// Everything an operation needs from a person and a window. The windows, the command-line
+// program and the tests each provide one, so every operation runs the same code.
+class UserInterface {
+  public:
+    virtual ~UserInterface() = default;
+
+    // A modal message box; returns the button pressed (Ok for an Ok-only box).
+    virtual Answer messageBox(const QString& text, const QString& title, Buttons buttons,
+                              Icon icon) = 0;
+    // A modal input box; returns the typed text, or the empty text on cancel.
+    virtual QString inputBox(const QString& prompt, const QString& title,
+                             const QString& defaultText) = 0;
+    virtual void setPointer(Pointer pointer) = 0;
+    virtual Pointer pointer() const = 0;
+    // Progress of a transfer, 0..100.
+    virtual void setProgress(double value) = 0;
+    // Let pending window events run (repaint, clicks) in the middle of long work.
+    virtual void processEvents() = 0;
+};
+
+}  // namespace tablemill

@@ -1,0 +1,20 @@
+#include "ConnectionProfile.h"
+
+namespace tablemill {
+
+QString BuildConnectionString(const ConnectionProfile& p, ConnectionStringStyle style) {
+    const QString driver = style == ConnectionStringStyle::MixedCaseDriver
+                               ? QStringLiteral("Driver={MySQL ODBC 5.1 Driver};")
+                               : QStringLiteral("DRIVER={MySQL ODBC 5.1 Driver};");
+    const QString server = QStringLiteral("SERVER=") + p.server + QStringLiteral(";");
+    const QString database = QStringLiteral("DATABASE=") + p.database + QStringLiteral(";");
+    const QString user = QStringLiteral("USER=") + p.user + QStringLiteral(";");
+    const QString password = QStringLiteral("PASSWORD=") + p.password + QStringLiteral(";");
+    const QString port = QStringLiteral("PORT=") + p.port + QStringLiteral(";");
+    if (style == ConnectionStringStyle::UserBeforeDatabase) {
+        return driver + server + user + database + password + port;
+    }
+    return driver + server + database + user + password + port;
+}
+
+}  // namespace tablemill

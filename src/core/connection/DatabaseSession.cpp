@@ -1,0 +1,249 @@
+// The only file that talks to MariaDB Connector/C directly.
+#include "DatabaseSession.h"
+
+#include <mysql.h>
+
+#include <QByteArrayView>
+#include <utility>
+
+#include "ConnectionString.h"
+#include "DatabaseError.h"
+
+namespace tablemill {
+
+namespace {
+
+constexpr unsigned kClientError = 2000;  // CR_UNKNOWN_ERROR
+
+[[noreturn]] void ThrowClientError(const QString& message) {
+    throw DatabaseError(kClientError, message);
+}
+
+unsigned int ParsePort(const QString& text) {
+    if (text.isEmpty()) return 0;  // the client library's default port
+    bool ok = false;
+    const uint port = text.toUInt(&ok);
+    if (!ok || port > 65535) ThrowClientError(QStringLiteral("Invalid port: %1").arg(text));
+    return port;
+}
+
+// Empty texts mean "not given" to the client library.
+QByteArray OrNull(const QString& text) {
+    return text.isEmpty() ? QByteArray() : text.toUtf8();
+}
+const char* Ptr(const QByteArray& bytes) {
+    return bytes.isNull() ? nullptr : bytes.constData();
+}
+
+}  // namespace
+
+struct RowSet::Impl {
+    struct ResultFree {
+        void operator()(MYSQL_RES* res) const { mysql_free_result(res); }
+    };
+    MYSQL* mysql = nullptr;
+    std::unique_ptr<MYSQL_RES, ResultFree> result;
+    bool streamed = false;
+    MYSQL_ROW row = nullptr;
+    unsigned long* lengths = nullptr;
+    std::vector<ColumnInfo> columns;
+
+    void fetch() {
+        row = mysql_fetch_row(result.get());
+        if (row) {
+            lengths = mysql_fetch_lengths(result.get());
+            return;
+        }
+        lengths = nullptr;
+        if (streamed && mysql_errno(mysql) != 0) {
+            throw DatabaseError(mysql_errno(mysql), QString::fromUtf8(mysql_error(mysql)));
+        }
+    }
+};
+
+namespace {
+[[noreturn]] void ThrowClosed() {
+    throw DatabaseError(3704,
+                        QStringLiteral("Operation is not allowed when the object is closed."));
+}
+}  // namespace
+
+RowSet::RowSet() = default;
+RowSet::RowSet(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+RowSet::~RowSet() = default;
+RowSet::RowSet(RowSet&&) noexcept = default;
+RowSet& RowSet::operator=(RowSet&&) noexcept = default;
+
+bool RowSet::eof() const {
+    if (!impl_) ThrowClosed();
+    return !impl_->result || impl_->row == nullptr;
+}
+
+void RowSet::moveNext() {
+    if (eof()) throw DatabaseError(kClientError, QStringLiteral("There is no current row."));
+    impl_->fetch();
+}
+
+qint64 RowSet::recordCount() const {
+    if (!impl_) ThrowClosed();
+    if (!impl_->result) return 0;
+    if (impl_->streamed) return -1;
+    return static_cast<qint64>(mysql_num_rows(impl_->result.get()));
+}
+
+int RowSet::fieldCount() const {
+    return impl_ ? static_cast<int>(impl_->columns.size()) : 0;
+}
+
+const ColumnInfo& RowSet::column(int index) const {
+    if (index < 0 || index >= fieldCount()) {
+        throw DatabaseError(kClientError,
+                            QStringLiteral("Column index out of range: %1").arg(index));
+    }
+    return impl_->columns[static_cast<size_t>(index)];
+}
+
+FieldValue RowSet::field(int index) const {
+    if (eof()) throw DatabaseError(kClientError, QStringLiteral("There is no current row."));
+    if (index < 0 || index >= fieldCount()) {
+        throw DatabaseError(kClientError,
+                            QStringLiteral("Column index out of range: %1").arg(index));
+    }
+    const auto i = static_cast<size_t>(index);
+    return {impl_->row[i], impl_->lengths[i]};
+}
+
+void RowSet::close() {
+    if (!impl_) ThrowClosed();
+    impl_.reset();
+}
+
+bool RowSet::isOpen() const {
+    return static_cast<bool>(impl_);
+}
+
+void DatabaseSession::Closer::operator()(st_mysql* mysql) const {
+    mysql_close(mysql);
+}
+
+DatabaseSession::DatabaseSession() = default;
+DatabaseSession::~DatabaseSession() = default;
+
+st_mysql* DatabaseSession::handle() const {
+    if (!mysql_) ThrowClientError(QStringLiteral("The connection is not open."));
+    return mysql_.get();
+}
+
+void DatabaseSession::throwError() const {
+    MYSQL* mysql = mysql_.get();
+    throw DatabaseError(mysql_errno(mysql), QString::fromUtf8(mysql_error(mysql)));
+}
+
+void DatabaseSession::open(const QString& connectionString) {
+    if (mysql_) ThrowClientError(QStringLiteral("The connection is already open."));
+    const ConnectionParameters params = ReadConnectionString(connectionString);
+    const unsigned int port = ParsePort(params.port);
+
+    std::unique_ptr<st_mysql, Closer> mysql(mysql_init(nullptr));
+    if (!mysql) ThrowClientError(QStringLiteral("Out of memory while creating a connection."));
+    const unsigned int connectTimeout = static_cast<unsigned>(qMax(0, connectionTimeout_));
+    const unsigned int commandTimeout = static_cast<unsigned>(qMax(0, commandTimeout_));
+    const unsigned int protocol = MYSQL_PROTOCOL_TCP;  // the profile names a host and a port
+    mysql_optionsv(mysql.get(), MYSQL_SET_CHARSET_NAME, "utf8mb4");
+    mysql_optionsv(mysql.get(), MYSQL_OPT_PROTOCOL, &protocol);
+    mysql_optionsv(mysql.get(), MYSQL_OPT_CONNECT_TIMEOUT, &connectTimeout);
+    mysql_optionsv(mysql.get(), MYSQL_OPT_READ_TIMEOUT, &commandTimeout);
+    mysql_optionsv(mysql.get(), MYSQL_OPT_WRITE_TIMEOUT, &commandTimeout);
+
+    const QByteArray host = OrNull(params.server);
+    const QByteArray user = OrNull(params.user);
+    const QByteArray password = OrNull(params.password);
+    const QByteArray database = OrNull(params.database);
+    if (!mysql_real_connect(mysql.get(), Ptr(host), Ptr(user), Ptr(password), Ptr(database), port,
+                            nullptr, 0)) {
+        throw DatabaseError(mysql_errno(mysql.get()), QString::fromUtf8(mysql_error(mysql.get())));
+    }
+    mysql_ = std::move(mysql);
+}
+
+void DatabaseSession::close() {
+    if (!mysql_) ThrowClosed();
+    mysql_.reset();
+}
+
+void DatabaseSession::execute(const QString& sql) {
+    execute(QByteArrayView(sql.toUtf8()));
+}
+
+void DatabaseSession::execute(QByteArrayView sql) {
+    MYSQL* mysql = handle();
+    if (mysql_real_query(mysql, sql.data(), static_cast<unsigned long>(sql.size())) != 0) {
+        throwError();
+    }
+    // Drain every result the statement produced so the connection is ready for the next one.
+    do {
+        if (MYSQL_RES* res = mysql_store_result(mysql))
+            mysql_free_result(res);
+        else if (mysql_errno(mysql) != 0)
+            throwError();
+        const int next = mysql_next_result(mysql);
+        if (next > 0) throwError();
+        if (next < 0) break;
+    } while (true);
+}
+
+RowSet DatabaseSession::query(const QString& sql) {
+    return query(
+        sql, cursorLocation_ == kClientSideCursor ? ResultMode::Buffered : ResultMode::Streamed);
+}
+
+RowSet DatabaseSession::query(const QString& sql, ResultMode mode) {
+    MYSQL* mysql = handle();
+    const QByteArray text = sql.toUtf8();
+    if (mysql_real_query(mysql, text.constData(), static_cast<unsigned long>(text.size())) != 0) {
+        throwError();
+    }
+    auto impl = std::make_unique<RowSet::Impl>();
+    impl->mysql = mysql;
+    impl->streamed = mode == ResultMode::Streamed;
+    impl->result.reset(impl->streamed ? mysql_use_result(mysql) : mysql_store_result(mysql));
+    if (!impl->result) {
+        if (mysql_errno(mysql) != 0) throwError();
+        return RowSet(std::move(impl));  // a statement without rows: at its end at once
+    }
+    const unsigned count = mysql_num_fields(impl->result.get());
+    const MYSQL_FIELD* fields = mysql_fetch_fields(impl->result.get());
+    impl->columns.reserve(count);
+    for (unsigned i = 0; i < count; ++i) {
+        const MYSQL_FIELD& f = fields[i];
+        ColumnInfo info;
+        info.name = QByteArray(f.name, static_cast<qsizetype>(f.name_length));
+        info.type = static_cast<int>(f.type);
+        info.binary = f.charsetnr == 63;
+        info.isUnsigned = (f.flags & UNSIGNED_FLAG) != 0;
+        info.decimals = f.decimals;
+        info.charset = f.charsetnr;
+        info.length = f.length;
+        impl->columns.push_back(std::move(info));
+    }
+    impl->fetch();
+    return RowSet(std::move(impl));
+}
+
+quint64 DatabaseSession::affectedRows() const {
+    return static_cast<quint64>(mysql_affected_rows(handle()));
+}
+
+QByteArray DatabaseSession::escapeString(QByteArrayView value) const {
+    QByteArray out(value.size() * 2 + 1, Qt::Uninitialized);
+    const unsigned long written = mysql_real_escape_string(
+        handle(), out.data(), value.data(), static_cast<unsigned long>(value.size()));
+    out.truncate(static_cast<qsizetype>(written));
+    return out;
+}
+
+unsigned long DatabaseSession::threadId() const {
+    return mysql_ ? mysql_thread_id(mysql_.get()) : 0;
+}
+
+}  // namespace tablemill

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <memory>
+
+#include "RowSet.h"
+
+struct st_mysql;
+
+namespace tablemill {
+
+enum class ResultMode { Buffered, Streamed };
+
+// One connection to one database over MariaDB Connector/C. It is opened with an ODBC-style
+// connection string; failures throw DatabaseError. Discarding an open session closes it.
+class DatabaseSession {
+  public:
+    static constexpr int kClientSideCursor = 3;
+    static constexpr int kDefaultConnectionTimeout = 15;  // seconds, as the original platform
+    static constexpr int kDefaultCommandTimeout = 30;
+
+    DatabaseSession();
+    ~DatabaseSession();
+    DatabaseSession(const DatabaseSession&) = delete;
+    DatabaseSession& operator=(const DatabaseSession&) = delete;
+
+    // 3 (client side): queries are read whole and know their row count. Otherwise queries
+    // stream their rows from the server.
+    void setCursorLocation(int location) { cursorLocation_ = location; }
+    void setConnectionTimeout(int seconds) { connectionTimeout_ = seconds; }
+    void setCommandTimeout(int seconds) { commandTimeout_ = seconds; }
+
+    void open(const QString& connectionString);
+    // Closing a session that is not open is an error, as it was on the original platform.
+    void close();
+    bool isOpen() const { return static_cast<bool>(mysql_); }
+
+    // Runs a statement; any rows it returns are discarded.
+    void execute(const QString& sql);
+    void execute(QByteArrayView sql);
+    // Runs a query; the row set stands on the first row.
+    RowSet query(const QString& sql);
+    RowSet query(const QString& sql, ResultMode mode);
+
+    // Rows changed by the last statement.
+    quint64 affectedRows() const;
+    // The text form of `value` for use inside '...' on this connection (respects the server's
+    // NO_BACKSLASH_ESCAPES mode).
+    QByteArray escapeString(QByteArrayView value) const;
+    // Server connection id (for KILL), 0 when closed.
+    unsigned long threadId() const;
+
+  private:
+    st_mysql* handle() const;
+    [[noreturn]] void throwError() const;
+
+    struct Closer {
+        void operator()(st_mysql* mysql) const;
+    };
+    std::unique_ptr<st_mysql, Closer> mysql_;
+    int cursorLocation_ = 0;
+    int connectionTimeout_ = kDefaultConnectionTimeout;
+    int commandTimeout_ = kDefaultCommandTimeout;
+};
+
+}  // namespace tablemill

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+
+#include "ConnectionProfile.h"
+
+namespace tablemill {
+
+class SettingsStore;
+
+enum class ProfileField { Server, User, Password, Database, Port };
+
+// The settings key of one field of one profile ("MyServer", "MyServer2", ...).
+QString ProfileSettingsKey(Side side, ProfileField field);
+// The value a field takes when its key is absent: "localhost" for servers, "3306" for ports.
+QString ProfileFieldDefault(ProfileField field);
+
+// Reads the ten keys in the restore order (server, user, password, database, port of #1, then
+// of #2), each with its default, and hands each value to `setField`.
+void RestoreProfiles(const SettingsStore& store,
+                     const std::function<void(Side, ProfileField, const QString&)>& setField);
+
+// Save on edit: stores a field's whole new text at once. Returns false when the save failed.
+bool SaveProfileField(SettingsStore& store, Side side, ProfileField field, const QString& text);
+
+// Profiles read from the settings store (the command-line program has no login screen).
+class StoredProfiles : public ProfileSource {
+  public:
+    explicit StoredProfiles(const SettingsStore& store) : store_(store) {}
+    ConnectionProfile profile(Side side) const override;
+
+  private:
+    const SettingsStore& store_;
+};
+
+}  // namespace tablemill
