@@ -7,6 +7,10 @@ namespace tablemill {
 class TableList;
 class UserInterface;
 
+inline const QString kPleaseSelectATable = QStringLiteral("Please select a table");
+inline const QString kSelectJustOneToRename =
+    QStringLiteral("Please select just one table to rename");
+
 // "Delete Table(s)" of one side (PushButton4_Click for #1, PushButton9_Click for #2): drops
 // every selected table of that side's database and removes its entry.
 void DeleteTables(UserInterface& ui, const ProfileSource& profiles, TableList& list, Side side);

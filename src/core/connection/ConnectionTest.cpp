@@ -1,0 +1,33 @@
+#include "ConnectionTest.h"
+
+#include <optional>
+
+#include "DatabaseError.h"
+#include "DatabaseSession.h"
+#include "app/ErrorTrap.h"
+#include "app/LocationTexts.h"
+#include "app/UserInterface.h"
+
+namespace tablemill {
+
+void TestConnection(UserInterface& ui, const ProfileSource& profiles, Side side) {
+    // Trap A guards only the creation of the session; everything after it falls through to the
+    // one connection-failure message instead of the error box.
+    ErrorTrap trapA(
+        ui, side == Side::One ? location::kForm1TestConnection1 : location::kForm1TestConnection2);
+    std::optional<DatabaseSession> session;
+    trapA.step(100, [&] { session.emplace(); });
+    try {
+        ui.setPointer(Pointer::Busy);
+        ui.processEvents();  // so the busy pointer shows before the open blocks the window
+        if (!session) throw DatabaseError(0, QStringLiteral("No session"));
+        session->open(profiles.connectionString(side, ConnectionStringStyle::UserBeforeDatabase));
+        ui.messageBox(kConnectionSuccessful, kAppTitle, Buttons::Ok, Icon::None);
+        ui.setPointer(Pointer::Default);
+    } catch (...) {
+        ui.messageBox(kCouldNotConnect, kAppTitle, Buttons::Ok, Icon::None);
+        ui.setPointer(Pointer::Default);
+    }
+}
+
+}  // namespace tablemill
