@@ -154,6 +154,11 @@ void DatabaseSession::open(const QString& connectionString) {
     mysql_optionsv(mysql.get(), MYSQL_OPT_CONNECT_TIMEOUT, &connectTimeout);
     mysql_optionsv(mysql.get(), MYSQL_OPT_READ_TIMEOUT, &commandTimeout);
     mysql_optionsv(mysql.get(), MYSQL_OPT_WRITE_TIMEOUT, &commandTimeout);
+    // TLS whenever the server offers it, plain text when it does not: the "preferred" mode of
+    // MySQL's own clients. The certificate is not verified (profiles name no CA), so this keeps
+    // the data from passive listeners; a server without TLS still connects.
+    const my_bool useTls = 1;
+    mysql_optionsv(mysql.get(), MYSQL_OPT_SSL_ENFORCE, &useTls);
 
     const QByteArray host = OrNull(params.server);
     const QByteArray user = OrNull(params.user);

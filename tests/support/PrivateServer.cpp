@@ -1,0 +1,71 @@
+#include "PrivateServer.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <stdexcept>
+
+namespace tablemill::test {
+
+namespace {
+
+QString EnvValue(const QString& envText, const QString& name) {
+    const QRegularExpression line(QStringLiteral("^export %1='?(.*?)'?$").arg(name),
+                                  QRegularExpression::MultilineOption);
+    return line.match(envText).captured(1);
+}
+
+}  // namespace
+
+PrivateServer::PrivateServer(Transport transport) {
+    if (!dir_.isValid()) throw std::runtime_error("cannot create a folder for a private server");
+    serverDir_ = dir_.path() + QStringLiteral("/server");
+    run(QStringLiteral("start"),
+        transport == Transport::Tls ? QStringList{QStringLiteral("--tls")} : QStringList{});
+    QFile env(serverDir_ + QStringLiteral("/env"));
+    if (!env.open(QIODevice::ReadOnly)) throw std::runtime_error("private server wrote no env");
+    const QString text = QString::fromUtf8(env.readAll());
+    address_ = {EnvValue(text, QStringLiteral("TABLEMILL_TEST_HOST")),
+                EnvValue(text, QStringLiteral("TABLEMILL_TEST_PORT")),
+                EnvValue(text, QStringLiteral("TABLEMILL_TEST_USER")),
+                EnvValue(text, QStringLiteral("TABLEMILL_TEST_PASSWORD")),
+                EnvValue(text, QStringLiteral("TABLEMILL_TEST_SOCKET"))};
+}
+
+PrivateServer::~PrivateServer() {
+    try {
+        run(QStringLiteral("stop"));
+    } catch (...) {
+        // Nothing more to do: the folder goes with dir_.
+    }
+}
+
+ConnectionProfile PrivateServer::profile(const QString& database) const {
+    return {address_.host, address_.user, address_.password, database, address_.port};
+}
+
+QString PrivateServer::connectionString(const QString& database) const {
+    return BuildConnectionString(profile(database), ConnectionStringStyle::Standard);
+}
+
+void PrivateServer::halt() {
+    run(QStringLiteral("halt"));
+}
+
+void PrivateServer::resume() {
+    run(QStringLiteral("resume"));
+}
+
+void PrivateServer::run(const QString& action, const QStringList& extra) {
+    QProcess process;
+    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process.setStandardOutputFile(QProcess::nullDevice());
+    process.start(QStringLiteral(TABLEMILL_SANDBOX_SCRIPT),
+                  QStringList{action, serverDir_} + extra);
+    if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit ||
+        process.exitCode() != 0) {
+        throw std::runtime_error("mariadb-sandbox " + action.toStdString() + " failed");
+    }
+}
+
+}  // namespace tablemill::test

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QString>
+#include <QTemporaryDir>
+
+#include "TestServer.h"
+
+namespace tablemill::test {
+
+// A MariaDB server of one test's own (scripts/mariadb-sandbox), for tests that stop the server
+// or need it started differently. The shared server of the test run is never stopped: other
+// tests use it at the same time.
+class PrivateServer {
+  public:
+    enum class Transport { Plain, Tls };
+
+    explicit PrivateServer(Transport transport = Transport::Plain);
+    ~PrivateServer();
+    PrivateServer(const PrivateServer&) = delete;
+    PrivateServer& operator=(const PrivateServer&) = delete;
+
+    const ServerAddress& address() const { return address_; }
+    ConnectionProfile profile(const QString& database) const;
+    QString connectionString(const QString& database) const;
+
+    // Stops the server and keeps its files; resume() starts it again on the same port.
+    void halt();
+    void resume();
+
+  private:
+    void run(const QString& action, const QStringList& extra = {});
+
+    QTemporaryDir dir_;
+    QString serverDir_;
+    ServerAddress address_;
+};
+
+}  // namespace tablemill::test
