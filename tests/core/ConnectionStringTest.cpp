@@ -59,3 +59,22 @@ TEST(ReadConnectionString, KeyNamesAreCaseInsensitiveAndALeadingUnknownPieceIsSk
     EXPECT_EQ(p.user, "me");
     EXPECT_EQ(p.password, "");
 }
+
+TEST(ReadConnectionString, AValueHoldingAnotherKeyIsReportedAsARepeatedKey) {
+    EXPECT_TRUE(ReadConnectionString(BuildConnectionString(kShop, ConnectionStringStyle::Standard))
+                    .repeatedKeys.isEmpty());
+    const ConnectionProfile sneaky{"h", "u", "pw;PORT=1;server=x", "d", "3306"};
+    const auto p =
+        ReadConnectionString(BuildConnectionString(sneaky, ConnectionStringStyle::Standard));
+    EXPECT_EQ(p.repeatedKeys, QStringList({"SERVER", "PORT"}));
+}
+
+TEST(ReadConnectionString, OnlyAsciiLettersSpellAKey) {
+    // U+017F (long s) folds to "s" in Unicode, but "\u017FERVER=" is not the key SERVER.
+    const ConnectionProfile odd{"h", "u", QString::fromUtf8("a;\u017FERVER=b"), "d", "1"};
+    const auto p =
+        ReadConnectionString(BuildConnectionString(odd, ConnectionStringStyle::Standard));
+    EXPECT_EQ(p.password, odd.password);
+    EXPECT_EQ(p.server, "h");
+    EXPECT_TRUE(p.repeatedKeys.isEmpty());
+}

@@ -9,13 +9,22 @@ namespace {
 constexpr std::array<const char*, 6> kKeys = {"DRIVER", "SERVER",   "DATABASE",
                                               "USER",   "PASSWORD", "PORT"};
 
-// Length of the key (with its "=") that starts at `pos`, or 0 when none does.
+// Length of the key (with its "=") that starts at `pos`, or 0 when none does. Keys are ASCII and
+// compared without regard to ASCII case only: Unicode folding would let a value holding, say,
+// ";\u017FERVER=" (long s) pass for a key.
 qsizetype KeyAt(const QString& text, qsizetype pos, QString* key) {
     for (const char* k : kKeys) {
-        const QString candidate = QString::fromLatin1(k) + QLatin1Char('=');
-        if (text.mid(pos, candidate.size()).compare(candidate, Qt::CaseInsensitive) == 0) {
-            *key = QString::fromLatin1(k);
-            return candidate.size();
+        const QLatin1StringView name(k);
+        if (pos + name.size() + 1 > text.size()) continue;
+        bool same = text[pos + name.size()] == QLatin1Char('=');
+        for (qsizetype i = 0; same && i < name.size(); ++i) {
+            const char16_t c = text[pos + i].unicode();
+            const char16_t upper = c >= u'a' && c <= u'z' ? char16_t(c - (u'a' - u'A')) : c;
+            same = upper == char16_t(name[i].unicode());
+        }
+        if (same) {
+            *key = name;
+            return name.size() + 1;
         }
     }
     return 0;
@@ -35,6 +44,7 @@ qsizetype ValueEnd(const QString& text, qsizetype pos) {
 
 ConnectionParameters ReadConnectionString(const QString& text) {
     ConnectionParameters params;
+    QStringList seen;
     qsizetype pos = 0;
     while (pos < text.size()) {
         QString key;
@@ -49,6 +59,11 @@ ConnectionParameters ReadConnectionString(const QString& text) {
         const qsizetype start = pos + keyLength;
         const qsizetype end = ValueEnd(text, start);
         const QString value = text.mid(start, end - start);
+        if (seen.contains(key)) {
+            if (!params.repeatedKeys.contains(key)) params.repeatedKeys.append(key);
+        } else {
+            seen.append(key);
+        }
         if (key == QLatin1String("DRIVER"))
             params.driver = value;
         else if (key == QLatin1String("SERVER"))

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 namespace tablemill {
 
@@ -14,6 +15,9 @@ struct ConnectionParameters {
     QString user;
     QString password;
     QString port;
+    // Keys that appeared more than once. A built string names each key once, so a repeat means
+    // a field value holds ";KEY=" and the values cannot be told apart reliably.
+    QStringList repeatedKeys;
 };
 
 ConnectionParameters ReadConnectionString(const QString& connectionString);

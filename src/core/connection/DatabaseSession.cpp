@@ -142,6 +142,13 @@ void DatabaseSession::throwError() const {
 void DatabaseSession::open(const QString& connectionString) {
     if (mysql_) ThrowClientError(QStringLiteral("The connection is already open."));
     const ConnectionParameters params = ReadConnectionString(connectionString);
+    // A value holding ";KEY=" would send a piece of it (perhaps of the password) to the wrong
+    // place, a host name in an error text for one. Refuse, and name only the key.
+    if (!params.repeatedKeys.isEmpty()) {
+        ThrowClientError(QStringLiteral("A connection field holds \";%1=\", which cannot be told "
+                                        "apart from the field of that name. Change that field.")
+                             .arg(params.repeatedKeys.first()));
+    }
     const unsigned int port = ParsePort(params.port);
 
     std::unique_ptr<st_mysql, Closer> mysql(mysql_init(nullptr));
