@@ -3,7 +3,7 @@ PRESET ?= dev
 BUILD_DIR := build/$(PRESET)
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps build test demo format format-check clean
+.PHONY: all deps build test fuzz demo format format-check clean
 
 all: build
 
@@ -19,6 +19,10 @@ build: deps
 
 test: build
 	@ctest --preset $(PRESET) -j $(JOBS)
+
+# Short libFuzzer runs over the kept corpus (FUZZ_SECONDS per target, default 60).
+fuzz: deps
+	@scripts/fuzz
 
 demo: build
 	@scripts/demo
