@@ -35,6 +35,24 @@ const char* Ptr(const QByteArray& bytes) {
     return bytes.isNull() ? nullptr : bytes.constData();
 }
 
+bool IsBinaryData(const MYSQL_FIELD& f) {
+    switch (f.type) {
+        case MYSQL_TYPE_BIT:
+        case MYSQL_TYPE_GEOMETRY:
+            return true;
+        case MYSQL_TYPE_STRING:
+        case MYSQL_TYPE_VAR_STRING:
+        case MYSQL_TYPE_VARCHAR:
+        case MYSQL_TYPE_TINY_BLOB:
+        case MYSQL_TYPE_BLOB:
+        case MYSQL_TYPE_MEDIUM_BLOB:
+        case MYSQL_TYPE_LONG_BLOB:
+            return f.charsetnr == 63;
+        default:
+            return false;
+    }
+}
+
 }  // namespace
 
 struct RowSet::Impl {
@@ -232,6 +250,7 @@ RowSet DatabaseSession::query(const QString& sql, ResultMode mode) {
         info.name = QByteArray(f.name, static_cast<qsizetype>(f.name_length));
         info.type = static_cast<int>(f.type);
         info.binary = f.charsetnr == 63;
+        info.binaryData = IsBinaryData(f);
         info.isUnsigned = (f.flags & UNSIGNED_FLAG) != 0;
         info.decimals = f.decimals;
         info.charset = f.charsetnr;
@@ -252,6 +271,12 @@ QByteArray DatabaseSession::escapeString(QByteArrayView value) const {
         handle(), out.data(), value.data(), static_cast<unsigned long>(value.size()));
     out.truncate(static_cast<qsizetype>(written));
     return out;
+}
+
+bool DatabaseSession::backslashEscapes() const {
+    unsigned int status = 0;
+    mariadb_get_infov(handle(), MARIADB_CONNECTION_SERVER_STATUS, &status);
+    return (status & SERVER_STATUS_NO_BACKSLASH_ESCAPES) == 0;
 }
 
 unsigned long DatabaseSession::threadId() const {

@@ -48,6 +48,9 @@ class DatabaseSession {
     // The text form of `value` for use inside '...' on this connection (respects the server's
     // NO_BACKSLASH_ESCAPES mode).
     QByteArray escapeString(QByteArrayView value) const;
+    // False when the server runs this session with NO_BACKSLASH_ESCAPES: a backslash inside
+    // '...' is then an ordinary character.
+    bool backslashEscapes() const;
     // Server connection id (for KILL), 0 when closed.
     unsigned long threadId() const;
 

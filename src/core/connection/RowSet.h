@@ -13,6 +13,9 @@ struct ColumnInfo {
     QByteArray name;
     int type = 0;         // the client library's field type number (MYSQL_TYPE_...)
     bool binary = false;  // binary character set: the bytes are not text
+    // A binary string or BIT value: bytes to be written back as bytes. Numbers and dates report
+    // the binary character set too, yet travel as text, so this depends on the type as well.
+    bool binaryData = false;
     bool isUnsigned = false;
     unsigned decimals = 0;
     unsigned charset = 0;

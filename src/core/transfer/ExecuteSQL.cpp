@@ -1,0 +1,57 @@
+#include "ExecuteSQL.h"
+
+#include "app/ErrorTrap.h"
+#include "app/UserInterface.h"
+#include "connection/DatabaseError.h"
+#include "connection/DatabaseSession.h"
+
+namespace tablemill {
+
+namespace {
+constexpr unsigned kUnknownFailure = 2000;  // the client library's "unknown error"
+}  // namespace
+
+bool TryExecute(DatabaseSession& session, QByteArrayView statement, StatementFailure& failure) {
+    try {
+        session.execute(statement);
+        return true;
+    } catch (const DatabaseError& e) {
+        failure = {e.number(), e.description()};
+    } catch (...) {
+        failure = {kUnknownFailure, DescribeCurrentException()};
+    }
+    return false;
+}
+
+bool TryQueryNumber(DatabaseSession& session, const QString& sql, qint64& value,
+                    StatementFailure& failure) {
+    try {
+        RowSet rows = session.query(sql, ResultMode::Buffered);
+        value = rows.eof() ? 0 : rows.field(0).text().toLongLong();
+        return true;
+    } catch (const DatabaseError& e) {
+        failure = {e.number(), e.description()};
+    } catch (...) {
+        failure = {kUnknownFailure, DescribeCurrentException()};
+    }
+    return false;
+}
+
+void ShowRuntimeError(UserInterface& ui, const StatementFailure& failure) {
+    ui.messageBox(QStringLiteral("Run-time error: ") + QString::number(failure.number) +
+                      QLatin1Char(' ') + failure.description,
+                  kAppTitle, Buttons::Ok, Icon::None);
+}
+
+bool ExecuteSQL(UserInterface& ui, DatabaseSession& session, QByteArrayView statement) {
+    StatementFailure failure;
+    if (TryExecute(session, statement, failure)) return true;
+    ShowRuntimeError(ui, failure);
+    return false;
+}
+
+bool ExecuteSQL(UserInterface& ui, DatabaseSession& session, const QString& statement) {
+    return ExecuteSQL(ui, session, QByteArrayView(statement.toUtf8()));
+}
+
+}  // namespace tablemill

@@ -1,0 +1,88 @@
+#include "SqlText.h"
+
+namespace tablemill {
+
+QString QuoteIdentifier(const QString& name) {
+    QString quoted = name;
+    quoted.replace(QLatin1Char('`'), QStringLiteral("``"));
+    return QLatin1Char('`') + quoted + QLatin1Char('`');
+}
+
+QString UpperCaseType(const QString& type) {
+    QString result;
+    result.reserve(type.size());
+    bool inMember = false;
+    for (qsizetype i = 0; i < type.size(); ++i) {
+        const QChar c = type[i];
+        if (!inMember) {
+            if (c == QLatin1Char('\'')) inMember = true;
+            result.append(c.toUpper());
+            continue;
+        }
+        result.append(c);
+        if (c == QLatin1Char('\\') && i + 1 < type.size()) {
+            result.append(type[++i]);  // an escaped character never ends the member
+        } else if (c == QLatin1Char('\'')) {
+            if (i + 1 < type.size() && type[i + 1] == QLatin1Char('\'')) {
+                result.append(type[++i]);  // a doubled quote stays inside the member
+            } else {
+                inMember = false;
+            }
+        }
+    }
+    return result;
+}
+
+namespace {
+
+void AppendText(QByteArray& out, const char* data, qsizetype size, bool backslashEscapes) {
+    out.append('\'');
+    qsizetype plainFrom = 0;
+    for (qsizetype i = 0; i < size; ++i) {
+        const char c = data[i];
+        const char* replacement = nullptr;
+        if (c == '\'') {
+            replacement = "''";
+        } else if (backslashEscapes && c == '\\') {
+            replacement = "\\\\";
+        } else if (backslashEscapes && c == '\0') {
+            replacement = "\\0";
+        }
+        if (!replacement) continue;
+        out.append(data + plainFrom, i - plainFrom);
+        out.append(replacement, 2);
+        plainFrom = i + 1;
+    }
+    out.append(data + plainFrom, size - plainFrom);
+    out.append('\'');
+}
+
+void AppendHex(QByteArray& out, const char* data, qsizetype size) {
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    const qsizetype start = out.size();
+    out.resize(start + 3 + 2 * size);
+    char* p = out.data() + start;
+    *p++ = 'X';
+    *p++ = '\'';
+    for (qsizetype i = 0; i < size; ++i) {
+        const auto byte = static_cast<unsigned char>(data[i]);
+        *p++ = kDigits[byte >> 4];
+        *p++ = kDigits[byte & 0x0F];
+    }
+    *p = '\'';
+}
+
+}  // namespace
+
+void AppendLiteral(QByteArray& out, const char* data, qsizetype size, bool isNull, LiteralForm form,
+                   bool backslashEscapes) {
+    if (isNull) {
+        out.append("NULL", 4);
+    } else if (form == LiteralForm::Bytes) {
+        AppendHex(out, data, size);
+    } else {
+        AppendText(out, data, size, backslashEscapes);
+    }
+}
+
+}  // namespace tablemill

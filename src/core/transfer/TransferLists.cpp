@@ -1,0 +1,20 @@
+#include "TransferLists.h"
+
+#include "tables/TableList.h"
+
+namespace tablemill {
+
+bool ListContains(const TableList& list, const QString& name) {
+    const QString wanted = name.toLower();
+    for (const QString& entry : list.entries()) {
+        if (entry.toLower() == wanted) return true;
+    }
+    return false;
+}
+
+void ListRemove(TableList& list, const QString& name) {
+    const qsizetype index = list.entries().indexOf(name);
+    if (index >= 0) list.removeAt(static_cast<int>(index));
+}
+
+}  // namespace tablemill

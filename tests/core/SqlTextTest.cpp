@@ -1,0 +1,78 @@
+#include <gtest/gtest.h>
+
+#include "transfer/RowCopy.h"
+#include "transfer/SchemaCopy.h"
+#include "transfer/SqlText.h"
+
+using namespace tablemill;
+
+namespace {
+QByteArray Literal(QByteArrayView value, LiteralForm form, bool backslashEscapes,
+                   bool null = false) {
+    QByteArray out;
+    AppendLiteral(out, value.data(), value.size(), null, form, backslashEscapes);
+    return out;
+}
+}  // namespace
+
+TEST(UpperCaseType, RaisesTheTypeButKeepsQuotedMembersAsTheyAre) {
+    EXPECT_EQ(UpperCaseType("int(10) unsigned zerofill"), "INT(10) UNSIGNED ZEROFILL");
+    EXPECT_EQ(UpperCaseType("decimal(10,2) unsigned"), "DECIMAL(10,2) UNSIGNED");
+    EXPECT_EQ(UpperCaseType("enum('a','b')"), "ENUM('a','b')");
+    EXPECT_EQ(UpperCaseType("set('x','Y') character set latin1"),
+              "SET('x','Y') CHARACTER SET LATIN1");
+    // Doubled quotes and escaped characters stay inside their member.
+    EXPECT_EQ(UpperCaseType("enum('it''s a','b\\'c','d\\\\')"), "ENUM('it''s a','b\\'c','d\\\\')");
+    EXPECT_EQ(UpperCaseType("enum('é','x')"), "ENUM('é','x')");
+    EXPECT_EQ(UpperCaseType(""), "");
+}
+
+TEST(QuoteIdentifier, DoublesBackquotesAndLeavesBackslashesAlone) {
+    EXPECT_EQ(QuoteIdentifier("items"), "`items`");
+    EXPECT_EQ(QuoteIdentifier("we`ird"), "`we``ird`");
+    EXPECT_EQ(QuoteIdentifier("a\\b"), "`a\\b`");
+    EXPECT_EQ(QuoteIdentifier("``"), "``````");
+}
+
+TEST(AppendLiteral, WritesNullTextAndBytesForTheDestination) {
+    EXPECT_EQ(Literal("7", LiteralForm::Text, true), "'7'");
+    EXPECT_EQ(Literal("O'Brien", LiteralForm::Text, true), "'O''Brien'");
+    EXPECT_EQ(Literal("C:\\temp", LiteralForm::Text, true), "'C:\\\\temp'");
+    EXPECT_EQ(Literal("C:\\temp", LiteralForm::Text, false), "'C:\\temp'");
+    EXPECT_EQ(Literal(QByteArrayView("a\0b", 3), LiteralForm::Text, true), "'a\\0b'");
+    EXPECT_EQ(Literal(QByteArrayView("a\0b", 3), LiteralForm::Text, false),
+              QByteArray("'a\0b'", 5));
+    EXPECT_EQ(Literal("", LiteralForm::Text, true), "''");
+    EXPECT_EQ(Literal("", LiteralForm::Text, true, true), "NULL");
+    EXPECT_EQ(Literal("", LiteralForm::Bytes, true, true), "NULL");
+    EXPECT_EQ(Literal(QByteArrayView("\x00\xff'\\", 4), LiteralForm::Bytes, true), "X'00FF275C'");
+    EXPECT_EQ(Literal("", LiteralForm::Bytes, false), "X''");
+    // Line breaks and the old row separator are ordinary characters.
+    EXPECT_EQ(Literal("a\r\nb|myseparaterz|c", LiteralForm::Text, true), "'a\r\nb|myseparaterz|c'");
+}
+
+TEST(BuildCreateStatement, SpellsTheDocumentedItemsTableExactly) {
+    ColumnDescription items;
+    items.names = QStringList{"id", "name", "price", "kind"};
+    items.types = QStringList{"int(11)", "varchar(50)", "decimal(10,2) unsigned", "enum('a','b')"};
+    EXPECT_EQ(BuildCreateStatement("items", items),
+              "CREATE TABLE `items`(`id` INT(11),`name` VARCHAR(50),`price` DECIMAL(10,2) "
+              "UNSIGNED,`kind` ENUM('a','b'))");
+    ColumnDescription odd;
+    odd.names = QStringList{"a`b", "c\\d"};
+    odd.types = QStringList{"int(11)", "text"};
+    EXPECT_EQ(BuildCreateStatement("t`\\", odd),
+              "CREATE TABLE `t``\\`(`a``b` INT(11),`c\\d` TEXT)");
+}
+
+TEST(BuildSelectStatement, ReadsFloatsThroughADoubleCastOnly) {
+    ColumnDescription plain;
+    plain.names = QStringList{"a", "b"};
+    plain.types = QStringList{"int(11)", "text"};
+    EXPECT_EQ(BuildSelectStatement("t", plain), "SELECT * FROM `t`");
+    ColumnDescription floating;
+    floating.names = QStringList{"a", "f`", "d"};
+    floating.types = QStringList{"int(11)", "float", "double(10,2)"};
+    EXPECT_EQ(BuildSelectStatement("t", floating),
+              "SELECT `a`,CAST(`f``` AS DOUBLE),CAST(`d` AS DOUBLE) FROM `t`");
+}

@@ -1,0 +1,200 @@
+#include <gtest/gtest.h>
+
+#include "TransferTestBed.h"
+#include "app/LocationTexts.h"
+#include "tables/MySQLTables.h"
+
+using namespace tablemill;
+using namespace tablemill::test;
+
+namespace {
+
+void ExpectProgress(const ScriptedUser& user, const std::vector<double>& expected) {
+    const std::vector<double>& seen = user.progressHistory();
+    ASSERT_EQ(seen.size(), expected.size());
+    for (size_t i = 0; i < seen.size(); ++i) EXPECT_NEAR(seen[i], expected[i], 1e-9) << i;
+}
+
+}  // namespace
+
+TEST(SendTables, WithoutACurrentEntryOnlyAsksForASelection) {
+    SendBed bed;
+    bed.one.exec("CREATE TABLE t (i INT)");
+    bed.listBoth();
+    bed.list1.setSelected(0, true);
+    bed.list1.setCurrentIndex(-1);
+    bed.user.expectMessage("Please select a table.");
+    bed.send(Side::One);
+    EXPECT_TRUE(bed.user.pointerHistory().empty());
+    EXPECT_TRUE(bed.user.progressHistory().empty());
+    EXPECT_TRUE(bed.two.tables().isEmpty());
+
+    // A current entry with nothing selected copies nothing but still ends the Send properly.
+    bed.list1.setSelected(0, false);
+    bed.list1.setCurrentIndex(0);
+    bed.one.exec("CREATE TABLE u (i INT)");
+    bed.send(Side::One);
+    EXPECT_EQ(bed.user.pointerHistory(), std::vector<Pointer>({Pointer::Busy, Pointer::Default}));
+    ExpectProgress(bed.user, {0.0});
+    EXPECT_EQ(bed.list1.entries(), QStringList({"t", "u"}));  // reloaded from the server
+    EXPECT_TRUE(bed.two.tables().isEmpty());
+    EXPECT_EQ(bed.list2.count(), 0);
+}
+
+TEST(SendTables, CopiesLastToFirstWithListEditsProgressAndCaseOnlyMatches) {
+    SendBed bed;
+    bed.one.exec("CREATE TABLE a (i INT)");
+    bed.one.exec("INSERT INTO a VALUES (1), (2)");
+    bed.one.exec("CREATE TABLE b (i INT)");  // no rows
+    bed.one.exec("CREATE TABLE c (i INT)");
+    bed.one.exec("INSERT INTO c VALUES (1)");
+    bed.one.exec("CREATE TABLE d (i INT)");
+    bed.one.exec("INSERT INTO d VALUES (1), (2), (3)");
+    bed.two.exec("CREATE TABLE B (i INT)");
+    bed.listBoth();
+    SendBed::select(bed.list1, {"a", "b", "d"});
+
+    // "B" differs from "b" only in case: the question comes, the drop of `b` fails, nothing is
+    // removed from the list, and both names stand in it afterwards.
+    bed.user.expectOverwrite("b", Answer::Yes);
+    bed.user.expectError(location::kForm2SendTo2, 158);
+    bed.send(Side::One);
+
+    EXPECT_EQ(bed.list2.entries(), QStringList({"B", "d", "b", "a"}));
+    QStringList created = bed.two.tables();
+    created.sort();
+    EXPECT_EQ(created, QStringList({"B", "a", "b", "d"}));
+    EXPECT_EQ(bed.two.column("SELECT i FROM d"), QStringList({"1", "2", "3"}));
+    EXPECT_EQ(bed.two.scalar("SELECT COUNT(*) FROM b"), "0");
+    ExpectProgress(bed.user, {100.0 / 3, 200.0 / 3, 100.0, 50.0, 100.0, 0.0});
+    EXPECT_EQ(bed.user.pointerHistory(), std::vector<Pointer>({Pointer::Busy, Pointer::Default}));
+    EXPECT_EQ(bed.list1.entries(), QStringList({"a", "b", "c", "d"}));
+    EXPECT_EQ(bed.list1.currentIndex(), 0);
+    for (int i = 0; i < bed.list1.count(); ++i) EXPECT_FALSE(bed.list1.isSelected(i));
+}
+
+TEST(SendTables, OverwriteYesReplacesTheTableAndNoLeavesItAlone) {
+    SendBed bed;
+    for (ScratchDatabase* db : {&bed.one, &bed.two}) {
+        db->exec("CREATE TABLE t1 (i INT)");
+        db->exec("CREATE TABLE t2 (i INT)");
+    }
+    bed.one.exec("INSERT INTO t1 VALUES (1), (2)");
+    bed.one.exec("INSERT INTO t2 VALUES (1), (2)");
+    bed.two.exec("INSERT INTO t1 VALUES (99)");
+    bed.two.exec("INSERT INTO t2 VALUES (99)");
+    bed.listBoth();
+    SendBed::select(bed.list2, {"t1", "t2"});
+    bed.list2.setCurrentIndex(1);
+
+    bed.user.expectOverwrite("t2", Answer::No);
+    bed.user.expectOverwrite("t1", Answer::Yes);
+    SendTables(bed.user, bed.profiles, bed.list1, bed.list2, Side::Two);
+
+    EXPECT_EQ(bed.one.column("SELECT i FROM t2"), QStringList({"1", "2"}));
+    EXPECT_EQ(bed.one.column("SELECT i FROM t1"), QStringList({"99"}));
+    EXPECT_EQ(bed.list1.entries(), QStringList({"t2", "t1"}));
+    ExpectProgress(bed.user, {100.0, 0.0});
+}
+
+TEST(SendTables, ARejectedRowLeavesExactlyTheRowsBeforeItAndStopsTheSend) {
+    SendBed bed;
+    bed.two.exec(QStringLiteral("ALTER DATABASE `%1` CHARACTER SET latin1").arg(bed.two.name()));
+    bed.one.exec("CREATE TABLE a_later (i INT)");
+    bed.one.exec("INSERT INTO a_later VALUES (1)");
+    bed.one.exec("CREATE TABLE big (id INT, s VARCHAR(400))");
+    bed.one.exec("INSERT INTO big SELECT seq, REPEAT('x', 300) FROM seq_1_to_9000");
+    bed.one.exec("UPDATE big SET s = 'a 😀 does not fit latin1' WHERE id = 6000");
+    bed.one.exec("CREATE TABLE c_first (i INT)");
+    bed.one.exec("INSERT INTO c_first VALUES (1), (2)");
+    bed.two.exec("CREATE TABLE a_later (i INT)");
+    bed.two.exec("INSERT INTO a_later VALUES (42)");
+    bed.listBoth();
+    SendBed::select(bed.list1, {"a_later", "big", "c_first"});
+
+    // a_later is listed on the other side, yet after the stop nobody is asked about it.
+    bed.user.expectRuntimeError("Incorrect string value");
+    bed.send(Side::One);
+
+    EXPECT_EQ(bed.user.boxes().size(), 1u);
+    EXPECT_EQ(bed.two.scalar("SELECT COUNT(*) FROM c_first"), "2");
+    EXPECT_EQ(bed.two.scalar("SELECT CONCAT(COUNT(*), ',', COUNT(DISTINCT id), ',', MIN(id), "
+                             "',', MAX(id)) FROM big"),
+              "5999,5999,1,5999");
+    EXPECT_EQ(bed.two.column("SELECT i FROM a_later"), QStringList({"42"}));
+    EXPECT_EQ(bed.list2.entries(), QStringList({"a_later", "c_first", "big"}));
+    const std::vector<double>& progress = bed.user.progressHistory();
+    ASSERT_GE(progress.size(), 2u);
+    EXPECT_DOUBLE_EQ(progress[progress.size() - 2], 100.0);
+    EXPECT_DOUBLE_EQ(progress.back(), 0.0);
+}
+
+TEST(SendTables, ARejectedCreateStopsBeforeLaterTablesAreAskedOrDropped) {
+    SendBed bed;
+    bed.one.exec("CREATE TABLE a (i INT)");
+    bed.one.exec("CREATE TABLE b (i INT)");
+    bed.two.exec("CREATE TABLE b (i INT)");  // there, though the list does not show it
+    bed.two.exec("CREATE TABLE a (i INT)");
+    bed.two.exec("INSERT INTO a VALUES (7)");
+    bed.listBoth();
+    bed.list2.clear();
+    bed.list2.append(QStringList{"a"});
+    SendBed::select(bed.list1, {"a", "b"});
+
+    bed.user.expectRuntimeError("already exists");
+    bed.send(Side::One);
+    EXPECT_EQ(bed.list2.entries(), QStringList({"a"}));
+    EXPECT_EQ(bed.two.column("SELECT i FROM a"), QStringList({"7"}));
+
+    // A new click starts with the flag set again.
+    bed.list2.append(QStringList{"b"});
+    SendBed::select(bed.list1, {"b"});
+    bed.user.expectOverwrite("b", Answer::Yes);
+    bed.send(Side::One);
+    EXPECT_EQ(bed.list2.entries(), QStringList({"a", "b"}));
+}
+
+TEST(SendTables, ADestinationThatCannotBeOpenedWritesAndListsNothing) {
+    SendBed bed;
+    bed.one.exec("CREATE TABLE t (i INT)");
+    bed.one.exec("INSERT INTO t VALUES (1)");
+    bed.listBoth();
+    bed.profiles[Side::Two].password = "not the password";
+    SendBed::select(bed.list1, {"t"});
+    bed.user.expectError(location::kForm2SendTo2, 130);
+    bed.user.expectRuntimeError();
+    bed.send(Side::One);
+    EXPECT_EQ(bed.list2.count(), 0);
+    EXPECT_TRUE(bed.two.tables().isEmpty());
+    EXPECT_EQ(bed.user.pointer(), Pointer::Default);
+    ExpectProgress(bed.user, {0.0});
+}
+
+TEST(SendTables, TheSameDatabaseOnBothSidesIsNeverItsOwnDestination) {
+    SendBed bed;
+    bed.one.exec("CREATE TABLE t (i INT)");
+    bed.one.exec("INSERT INTO t VALUES (1)");
+    bed.profiles[Side::Two] = bed.one.profile();
+    bed.profiles[Side::Two].port = "0" + bed.one.profile().port;  // the same port, spelt apart
+    bed.listBoth();
+    AddTablesToMySQLList(bed.user, bed.list2, bed.one.connectionString());
+    SendBed::select(bed.list1, {"t"});
+    bed.user.expectBoxWhere("same-database message", [](const ScriptedUser::Box& b) {
+        return b.text.startsWith("t was not sent") && b.text.contains("same database");
+    });
+    bed.send(Side::One);
+    EXPECT_EQ(bed.one.column("SELECT i FROM t"), QStringList({"1"}));
+    EXPECT_EQ(bed.list2.entries(), QStringList({"t"}));
+}
+
+TEST(SendTables, AnUnreadableSourceTableIsReportedOnceAndTheSendEnds) {
+    SendBed bed;
+    bed.list2.append(QStringList{"ghost"});
+    SendBed::select(bed.list2, {"ghost"});
+    bed.user.expectError(location::kForm2SendTo1, 166);
+    bed.user.expectError(location::kForm2SendTo1, 168);
+    bed.user.expectRuntimeError();
+    bed.send(Side::Two);
+    EXPECT_TRUE(bed.one.tables().isEmpty());
+    EXPECT_EQ(bed.list1.count(), 0);
+}
