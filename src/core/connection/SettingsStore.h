@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 namespace tablemill {
@@ -20,18 +21,27 @@ class SettingsStore {
     // The stored text of the key, or `defaultValue` when the key does not exist.
     QString GetSetting(const QString& application, const QString& section, const QString& key,
                        const QString& defaultValue) const;
-    // Creates or overwrites the key. Returns false when the file could not be written.
+    // Creates or overwrites the key. Returns false when the file could not be written; a file
+    // that cannot be read is never written over, so values it holds are not lost.
     bool SaveSetting(const QString& application, const QString& section, const QString& key,
                      const QString& value);
 
     // Empty when the store can be read; otherwise what is wrong with it, in a user's words.
     QString readProblem(const QString& application) const;
+    // What stopped the last failed save, in a user's words; empty after a save that worked.
+    const QString& saveProblem() const { return saveProblem_; }
 
     QString filePath(const QString& application) const;
     static QString defaultFolder();
 
   private:
+    bool isDamaged(const QString& path) const;
+
     QString folder_;
+    QString saveProblem_;
+    mutable bool checked_ = false;
+    mutable QByteArray checkedBytes_;
+    mutable bool checkedDamaged_ = false;
 };
 
 }  // namespace tablemill
