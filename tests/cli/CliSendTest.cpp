@@ -1,0 +1,102 @@
+#include <gtest/gtest.h>
+
+#include <QRegularExpression>
+
+#include "CliProcess.h"
+#include "TestServer.h"
+
+using namespace tablemill;
+using namespace tablemill::test;
+
+namespace {
+
+// Profile #1 on a source database, profile #2 on a destination database.
+class CliSend : public ::testing::Test {
+  protected:
+    CliSend() {
+        source.exec("CREATE TABLE kept (id INT, name VARCHAR(20))");
+        source.exec("INSERT INTO kept VALUES (1, 'one'), (2, 'two'), (3, 'three')");
+        source.exec("CREATE TABLE fresh (id INT)");
+        source.exec("INSERT INTO fresh VALUES (10), (20)");
+        source.exec("CREATE TABLE other (id INT)");
+        destination.exec("CREATE TABLE kept (id INT, name VARCHAR(20))");
+        destination.exec("INSERT INTO kept VALUES (99, 'old')");
+        StoreProfile(settings, Side::One, source.profile());
+        StoreProfile(settings, Side::Two, destination.profile());
+    }
+    QStringList destinationTables() {
+        QStringList t = destination.tables();
+        t.sort();
+        return t;
+    }
+
+    TempSettings settings;
+    ScratchDatabase source{QStringLiteral("src")};
+    ScratchDatabase destination{QStringLiteral("dst")};
+};
+
+}  // namespace
+
+TEST_F(CliSend, OverwriteNoSkipsTheExistingTableAndCopiesTheRest) {
+    // Standard input is not a terminal here, so the question is answered no by default.
+    const CliRun run = RunCli({"send", "1", "kept", "fresh"});
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(destinationTables(), QStringList({"fresh", "kept"}));
+    EXPECT_EQ(destination.column("SELECT id FROM kept"), QStringList({"99"}));
+    EXPECT_EQ(destination.column("SELECT id FROM fresh ORDER BY id"), QStringList({"10", "20"}));
+    const QStringList lines = run.errLines();
+    ASSERT_EQ(lines.size(), 2) << run.err.toStdString();
+    // "kept" is listed after "fresh", so it is asked about first.
+    EXPECT_EQ(lines[0], "Would you like to overwrite kept? no");
+    EXPECT_TRUE(lines[1].startsWith("fresh: 2 rows sent to MySQL #2")) << lines[1].toStdString();
+    EXPECT_TRUE(run.out.isEmpty());
+}
+
+TEST_F(CliSend, OverwriteYesReplacesTheTable) {
+    const CliRun run = RunCli({"send", "1", "--overwrite=yes", "kept"});
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(destination.column("SELECT name FROM kept ORDER BY id"),
+              QStringList({"one", "two", "three"}));
+    const QStringList lines = run.errLines();
+    ASSERT_EQ(lines.size(), 2) << run.err.toStdString();
+    EXPECT_EQ(lines[0], "Would you like to overwrite kept? yes");
+    EXPECT_TRUE(lines[1].startsWith("kept: 3 rows sent to MySQL #2"));
+}
+
+TEST_F(CliSend, AllTablesTheOtherWay) {
+    destination.exec("CREATE TABLE extra (v VARCHAR(10))");
+    destination.exec("INSERT INTO extra VALUES ('x'), (NULL)");
+    const CliRun run = RunCli({"send", "2", "--all", "--overwrite=no"});
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    QStringList tables = source.tables();
+    tables.sort();
+    EXPECT_EQ(tables, QStringList({"extra", "fresh", "kept", "other"}));
+    EXPECT_EQ(source.column("SELECT v FROM extra ORDER BY v"), QStringList({"NULL", "x"}));
+    EXPECT_EQ(source.column("SELECT id FROM kept ORDER BY id"), QStringList({"1", "2", "3"}));
+    EXPECT_TRUE(run.err.contains("Would you like to overwrite kept? no"));
+}
+
+TEST_F(CliSend, AnUnknownTableIsAUsageErrorAndNothingIsSent) {
+    const CliRun run = RunCli({"send", "1", "--overwrite=yes", "fresh", "nosuch", "kept"});
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_TRUE(run.err.contains("MySQL #1 has no table named \"nosuch\""));
+    EXPECT_EQ(destinationTables(), QStringList({"kept"}));
+    EXPECT_EQ(destination.column("SELECT id FROM kept"), QStringList({"99"}));
+}
+
+TEST_F(CliSend, ARejectedRowStopsTheWritingAndExitsOne) {
+    // A destination that keeps text in latin1 cannot hold the emoji of the third row.
+    destination.exec("ALTER DATABASE " + destination.name() + " CHARACTER SET latin1");
+    source.exec("CREATE TABLE notes (id INT, body VARCHAR(20)) CHARACTER SET utf8mb4");
+    source.exec(
+        "INSERT INTO notes VALUES (1, 'plain'), (2, 'also plain'), "
+        "(3, 'smile \xF0\x9F\x98\x80'), (4, 'after')");
+    const CliRun run = RunCli({"send", "1", "notes", "fresh"});
+    EXPECT_EQ(run.exitCode, 1);
+    const QStringList runtime = run.errLines().filter(QRegularExpression("^Run-time error: "));
+    ASSERT_EQ(runtime.size(), 1) << run.err.toStdString();
+    EXPECT_EQ(destination.column("SELECT id FROM notes ORDER BY id"), QStringList({"1", "2"}));
+    // "fresh" comes after the rejection: listed, but neither created nor filled.
+    EXPECT_FALSE(destination.tables().contains("fresh"));
+    EXPECT_TRUE(run.err.contains("fresh: added to the MySQL #2 list, but not copied"));
+}
