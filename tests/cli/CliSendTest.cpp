@@ -63,6 +63,19 @@ TEST_F(CliSend, OverwriteYesReplacesTheTable) {
     EXPECT_TRUE(lines[1].startsWith("kept: 3 rows sent to MySQL #2"));
 }
 
+TEST_F(CliSend, OverwriteAskReadsTheAnswerFromStandardInput) {
+    const CliRun run = RunCli({"send", "1", "--overwrite=ask", "kept"}, "maybe\ny\n");
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(destination.column("SELECT id FROM kept ORDER BY id"), QStringList({"1", "2", "3"}));
+    EXPECT_EQ(run.err.count("Would you like to overwrite kept? [y/n] "), 2);
+
+    // The end of the input answers no.
+    source.exec("UPDATE kept SET id = id + 10");
+    const CliRun eof = RunCli({"send", "1", "--overwrite=ask", "kept"});
+    EXPECT_EQ(eof.exitCode, 0);
+    EXPECT_EQ(destination.column("SELECT id FROM kept ORDER BY id"), QStringList({"1", "2", "3"}));
+}
+
 TEST_F(CliSend, AllTablesTheOtherWay) {
     destination.exec("CREATE TABLE extra (v VARCHAR(10))");
     destination.exec("INSERT INTO extra VALUES ('x'), (NULL)");
