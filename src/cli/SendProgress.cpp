@@ -29,9 +29,12 @@ SendProgress::SendProgress(Console& console, ConsoleUserInterface& ui, TableList
       errorsAtStart_(ui.errorLines()) {
     ui_.onProgress([this](double percent) { progress(percent); });
     ui_.onQuestionAnswered([this](const QString& q, Answer a) { answered(q, a); });
-    QObject::connect(destination.model(), &QAbstractItemModel::rowsInserted, &connections_,
-                     [this, &destination](const QModelIndex&, int first, int last) {
-                         for (int row = first; row <= last; ++row) added(destination.text(row));
+    // A name reaches the list as an inserted row that is then given its text.
+    QObject::connect(destination.model(), &QAbstractItemModel::dataChanged, &connections_,
+                     [this, &destination](const QModelIndex& top, const QModelIndex& bottom) {
+                         for (int row = top.row(); row <= bottom.row(); ++row) {
+                             added(destination.text(row));
+                         }
                      });
     tableTimer_.start();
     redrawTimer_.start();

@@ -8,11 +8,11 @@
 #include "connection/ConnectionTest.h"
 #include "connection/DatabaseError.h"
 #include "connection/DatabaseSession.h"
-#include "connection/SqlIdentifier.h"
 #include "tables/MySQLTables.h"
 #include "tables/TableList.h"
 #include "tables/TableOperations.h"
 #include "transfer/SendTables.h"
+#include "transfer/SqlText.h"
 
 namespace tablemill::cli {
 

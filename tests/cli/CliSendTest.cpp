@@ -109,7 +109,8 @@ TEST_F(CliSend, ARejectedRowStopsTheWritingAndExitsOne) {
     const QStringList runtime = run.errLines().filter(QRegularExpression("^Run-time error: "));
     ASSERT_EQ(runtime.size(), 1) << run.err.toStdString();
     EXPECT_EQ(destination.column("SELECT id FROM notes ORDER BY id"), QStringList({"1", "2"}));
-    // "fresh" comes after the rejection: listed, but neither created nor filled.
+    // After the rejection nothing more is written: "fresh", next in line, is not created.
     EXPECT_FALSE(destination.tables().contains("fresh"));
-    EXPECT_TRUE(run.err.contains("fresh: added to the MySQL #2 list, but not copied"));
+    EXPECT_TRUE(run.err.contains("notes: added to the MySQL #2 list, but not copied completely"))
+        << run.err.toStdString();
 }

@@ -5,7 +5,7 @@
 #include "app/LocationTexts.h"
 #include "app/UserInterface.h"
 #include "connection/DatabaseSession.h"
-#include "connection/SqlIdentifier.h"
+#include "transfer/SqlText.h"
 
 namespace tablemill {
 
