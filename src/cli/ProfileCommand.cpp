@@ -70,8 +70,7 @@ int RunProfile(const Invocation& run, SettingsStore& store, Console& console) {
         const bool fromInput = field == ProfileField::Password && given == QLatin1String("-");
         const QString value = fromInput ? ReadPassword(console, run.side) : given;
         if (!SaveProfileField(store, run.side, field, value)) {
-            console.line(QStringLiteral("Could not save the profile in %1")
-                             .arg(store.filePath(kSettingsApplication)));
+            console.line(store.saveProblem());
             return 1;
         }
     }

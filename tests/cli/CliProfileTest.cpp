@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QFile>
+
 #include "CliProcess.h"
 #include "TestServer.h"
 #include "connection/ConnectionTest.h"
@@ -45,6 +47,18 @@ TEST(CliProfile, MistypedArgumentsAreUsageErrorsThatDoNotEchoThem) {
     EXPECT_EQ(RunCli({"profile", "1", "pasword=x"}).exitCode, 2);
     EXPECT_EQ(RunCli({"profile", "3", "user=x"}).exitCode, 2);
     EXPECT_EQ(settings.value("MyUser"), "<absent>");
+}
+
+TEST(CliProfile, ASaveThatFailsSaysWhyAndExitsOne) {
+    TempSettings settings;
+    QFile blocker(settings.folder() + "/blocker");
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    // A folder below a plain file can never be created.
+    qputenv("XDG_CONFIG_HOME", (settings.folder() + "/blocker/config").toLocal8Bit());
+    const CliRun run = RunCli({"profile", "1", "user=x"});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(run.err.contains("/blocker/config")) << run.err.toStdString();
 }
 
 TEST(CliConnectionTest, EachMessageIsALineOnStandardErrorAndFailureExitsOne) {
