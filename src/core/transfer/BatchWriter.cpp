@@ -8,6 +8,7 @@ namespace tablemill {
 namespace {
 // Room for the command byte of the packet and a safety margin.
 constexpr qsizetype kPacketMargin = 1024;
+constexpr unsigned kPacketTooLarge = 1153;  // the server's ER_NET_PACKET_TOO_LARGE
 constexpr QByteArrayView kSavepoint = "SAVEPOINT tablemill_batch";
 constexpr QByteArrayView kRollbackToSavepoint = "ROLLBACK TO SAVEPOINT tablemill_batch";
 }  // namespace
@@ -37,6 +38,13 @@ bool BatchWriter::endRow() {
     if (batch_.size() > limits_.packetBytes - kPacketMargin && rows > 1) {
         // The newest row does not fit beside the others: they go first, it starts a new batch.
         if (!send(rows - 1, rowStarts_.back() - 1)) return false;
+    }
+    if (batch_.size() > limits_.packetBytes - kPacketMargin) {
+        // The server would refuse this row and drop the connection, and the uncommitted rows
+        // before it would go with it. Refuse it here as the server would; stop() commits them.
+        stop({kPacketTooLarge,
+              QStringLiteral("Got a packet bigger than 'max_allowed_packet' bytes")});
+        return false;
     }
     if (batch_.size() >= limits_.statementBytes) {
         return send(static_cast<qsizetype>(rowStarts_.size()), batch_.size());

@@ -80,10 +80,11 @@ void SendTables(UserInterface& ui, const ProfileSource& profiles, TableList& lis
                 QStringLiteral("Would you like to overwrite ") + table + QStringLiteral("?"),
                 QStringLiteral("Overwrite?"), Buttons::YesNo, Icon::None);
             if (answer != Answer::Yes) continue;
-            trap.step(158, [&] {
+            const bool dropped = trap.step(158, [&] {
                 destinationSession.execute(QStringLiteral("DROP TABLE ") + QuoteIdentifier(table));
             });
-            trap.step(160, [&] { ListRemove(to, table); });
+            // A table the server did not drop is still there, so it keeps its entry.
+            if (dropped) trap.step(160, [&] { ListRemove(to, table); });
         }
 
         ReadColumnDescription(trap, ui, sourceSession, table, description);
