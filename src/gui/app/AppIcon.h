@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QIcon>
+#include <QImage>
+#include <vector>
+
+namespace tablemill {
+
+// The application icon's images: 32x32 at 24 bits per pixel, and 48x48, 128x128 and 256x256 at
+// 32 bits per pixel (with alpha).
+std::vector<QImage> AppIconImages();
+
+// The window icon of both main windows.
+QIcon AppIcon();
+
+}  // namespace tablemill

@@ -1,0 +1,82 @@
+#include "QtUserInterface.h"
+
+#include <QCoreApplication>
+#include <QInputDialog>
+#include <QLabel>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QWidget>
+#include <cmath>
+
+namespace tablemill {
+
+namespace {
+
+QMessageBox::Icon ToQt(Icon icon) {
+    switch (icon) {
+        case Icon::Warning:
+            return QMessageBox::Warning;
+        case Icon::Information:
+            return QMessageBox::Information;
+        case Icon::Critical:
+            return QMessageBox::Critical;
+        case Icon::None:
+            break;
+    }
+    return QMessageBox::NoIcon;
+}
+
+}  // namespace
+
+QString DisplayText(const QString& text) {
+    QString shown = text;
+    shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    shown.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return shown;
+}
+
+QtUserInterface::QtUserInterface(QWidget& window) : window_(window), pointer_(window) {}
+
+// A hidden window (the login screen during start-up) cannot carry a box.
+QWidget* QtUserInterface::boxParent() const {
+    return window_.isVisible() ? &window_ : nullptr;
+}
+
+Answer QtUserInterface::messageBox(const QString& text, const QString& title, Buttons buttons,
+                                   Icon icon) {
+    QMessageBox box(boxParent());
+    box.setWindowTitle(title);
+    box.setTextFormat(Qt::PlainText);  // table names and server messages are never markup
+    box.setText(DisplayText(text));
+    box.setIcon(ToQt(icon));
+    if (buttons == Buttons::YesNo) {
+        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+        box.setDefaultButton(QMessageBox::Yes);
+    } else {
+        box.setStandardButtons(QMessageBox::Ok);
+    }
+    const int pressed = box.exec();
+    if (buttons == Buttons::Ok) return Answer::Ok;
+    return pressed == QMessageBox::Yes ? Answer::Yes : Answer::No;
+}
+
+QString QtUserInterface::inputBox(const QString& prompt, const QString& title,
+                                  const QString& defaultText) {
+    QInputDialog dialog(boxParent());
+    dialog.setWindowTitle(title);
+    dialog.setLabelText(prompt);
+    dialog.setTextValue(defaultText);
+    for (QLabel* label : dialog.findChildren<QLabel*>()) label->setTextFormat(Qt::PlainText);
+    if (dialog.exec() != QDialog::Accepted) return {};
+    return dialog.textValue();
+}
+
+void QtUserInterface::setProgress(double value) {
+    if (progress_) progress_->setValue(static_cast<int>(std::lround(value)));
+}
+
+void QtUserInterface::processEvents() {
+    QCoreApplication::processEvents();
+}
+
+}  // namespace tablemill

@@ -1,0 +1,227 @@
+#include "Form1.h"
+
+#include <QCloseEvent>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "app/ErrorTrap.h"
+#include "app/FormLayout.h"
+#include "app/HandCursor.h"
+#include "app/HoverPointer.h"
+#include "app/LocationTexts.h"
+#include "app/StartUp.h"
+#include "app/WindowHelpers.h"
+#include "app/Windows.h"
+#include "connection/ConnectionTest.h"
+#include "connection/SettingsStore.h"
+#include "tables/Form2.h"
+#include "tables/MySQLTables.h"
+
+namespace tablemill {
+
+namespace {
+
+using K = ControlKind;
+
+// The login screen as laid out in twips, in creation order.
+constexpr ControlSpec kControls[] = {
+    {"PushButton4", K::PushButton, nullptr, "Help", 120, 120, 7800, 405, 25},
+    {"Frame2", K::Frame, nullptr, "MySQL #2 Login (Note: Login can be same as #1)", 120, 3600,
+     7800, 2865, 18},
+    {"Text10", K::TextBox, "Frame2", nullptr, 6480, 360, 1080, 345, 7},
+    {"Text8", K::TextBox, "Frame2", nullptr, 1320, 1800, 6255, 345, 10},
+    {"Text7", K::TextBox, "Frame2", nullptr, 1320, 1320, 6255, 345, 9},
+    {"Text6", K::TextBox, "Frame2", nullptr, 1320, 840, 6255, 345, 8},
+    {"Text5", K::TextBox, "Frame2", nullptr, 1320, 360, 4575, 345, 6},
+    {"PushButton1", K::PushButton, "Frame2", "Test Connection", 240, 2280, 7300, 405, 11},
+    {"Label10", K::Label, "Frame2", "Port:", 6000, 405, 495, 255, 24},
+    {"Label8", K::Label, "Frame2", "Password:", 240, 1365, 1095, 255, 22},
+    {"Label7", K::Label, "Frame2", "Database:", 240, 1845, 975, 255, 21},
+    {"Label6", K::Label, "Frame2", "Server:", 240, 405, 1095, 255, 20},
+    {"Label5", K::Label, "Frame2", "Username:", 240, 885, 1095, 255, 19},
+    {"Frame1", K::Frame, nullptr, "MySQL #1 Login", 120, 630, 7800, 2865, 13},
+    {"Text9", K::TextBox, "Frame1", nullptr, 6480, 360, 1080, 345, 1},
+    {"Text1", K::TextBox, "Frame1", nullptr, 1320, 360, 4575, 345, 0},
+    {"Text2", K::TextBox, "Frame1", nullptr, 1320, 840, 6255, 345, 2},
+    {"Text3", K::TextBox, "Frame1", nullptr, 1320, 1320, 6255, 345, 3},
+    {"Text4", K::TextBox, "Frame1", nullptr, 1320, 1800, 6255, 345, 4},
+    {"PushButton3", K::PushButton, "Frame1", "Test Connection", 240, 2280, 7300, 405, 5},
+    {"Label9", K::Label, "Frame1", "Port:", 6000, 405, 495, 255, 23},
+    {"Label1", K::Label, "Frame1", "Username:", 240, 885, 1095, 255, 17},
+    {"Label2", K::Label, "Frame1", "Server:", 240, 405, 1095, 255, 16},
+    {"Label3", K::Label, "Frame1", "Database:", 240, 1845, 975, 255, 15},
+    {"Label4", K::Label, "Frame1", "Password:", 240, 1365, 1095, 255, 14},
+    {"PushButton2", K::PushButton, nullptr, "Next >", 120, 6600, 7800, 405, 12},
+};
+
+constexpr int kClientWidth = 8040;
+constexpr int kClientHeight = 7125;
+
+// The field of each profile value, profile #1 then #2.
+const char* FieldName(Side side, ProfileField field) {
+    static const char* const kOne[] = {"Text1", "Text2", "Text3", "Text4", "Text9"};
+    static const char* const kTwo[] = {"Text5", "Text6", "Text7", "Text8", "Text10"};
+    const auto index = static_cast<int>(field);
+    return side == Side::One ? kOne[index] : kTwo[index];
+}
+
+constexpr ProfileField kFields[] = {ProfileField::Server, ProfileField::User,
+                                    ProfileField::Password, ProfileField::Database,
+                                    ProfileField::Port};
+
+}  // namespace
+
+QString LoginHelpText() {
+    const QString twoReturns = QStringLiteral("\r\r");
+    return QStringLiteral(
+               "If you cannot establish connection to your database with this program, please go "
+               "to: ") +
+           twoReturns + kGuiToolsDownloadPage + twoReturns +
+           QStringLiteral(
+               "Download and install the MySQL GUI Tools. Use the MySQL Query Browser. Try to "
+               "connect to ") +
+           QStringLiteral(
+               "the same database (with the same login information you are using here). This "
+               "will determine if ") +
+           QStringLiteral("the login you are using is correct.") + twoReturns +
+           QStringLiteral(
+               " Finally, make sure your host allows a direct connection to your MySQL database "
+               "-- not a web based connection, for example.");
+}
+
+Form1::Form1(Windows& windows)
+    : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
+      windows_(windows),
+      ownUi_(*this),
+      hover_(new HoverPointer([this]() -> UserInterface& { return ui(); }, this)) {
+    setObjectName(QStringLiteral("Form1"));
+    setFont(ControlFont());
+    SetClientSizeTwips(*this, kClientWidth, kClientHeight);
+    controls_ = BuildControls(*this, kControls);
+    UseDesignColors(*this);
+
+    for (Side side : {Side::One, Side::Two}) {
+        for (ProfileField f : kFields) {
+            connect(field(side, f), &QLineEdit::textChanged, this,
+                    [this, side, f](const QString& text) { saveField(side, f, text); });
+        }
+    }
+    // Shown as asterisks, stored and sent in clear.
+    for (QLineEdit* password : {field(Side::One, ProfileField::Password),
+                                field(Side::Two, ProfileField::Password)}) {
+        password->setEchoMode(QLineEdit::Password);
+        password->setStyleSheet(QStringLiteral("QLineEdit { lineedit-password-character: 42; }"));
+    }
+
+    connectButton("PushButton1", &Form1::PushButton1_Click);
+    connectButton("PushButton2", &Form1::PushButton2_Click);
+    connectButton("PushButton3", &Form1::PushButton3_Click);
+    connectButton("PushButton4", &Form1::PushButton4_Click);
+    for (const char* button : {"PushButton1", "PushButton2", "PushButton3", "PushButton4"})
+        hover_->addButton(control(button));
+    hover_->addResetSurface(this);
+    for (const char* surface : {"Frame1", "Frame2", "Text1", "Text2", "Text3", "Text4", "Text5",
+                                "Text6", "Text7", "Text8"})
+        hover_->addResetSurface(control(surface));
+    control("Text1")->setFocus();
+}
+
+UserInterface& Form1::ui() {
+    UserInterface* injected = windows_.environment().userInterface;
+    return injected ? *injected : ownUi_;
+}
+
+QLineEdit* Form1::field(Side side, ProfileField f) const {
+    return static_cast<QLineEdit*>(control(FieldName(side, f)));
+}
+
+ConnectionProfile Form1::profile(Side side) const {
+    return {field(side, ProfileField::Server)->text(), field(side, ProfileField::User)->text(),
+            field(side, ProfileField::Password)->text(),
+            field(side, ProfileField::Database)->text(), field(side, ProfileField::Port)->text()};
+}
+
+void Form1::connectButton(const char* name, void (Form1::*handler)()) {
+    connect(static_cast<QPushButton*>(control(name)), &QPushButton::clicked, this,
+            [this, handler] { windows_.gate().run([this, handler] { (this->*handler)(); }); });
+}
+
+void Form1::saveField(Side side, ProfileField f, const QString& text) {
+    if (holdSaves_) return;
+    SaveProfileField(windows_.settings(), side, f, text);
+}
+
+void Form1::Form_Load() {
+    StartUpSequence(windows_);
+}
+
+void Form1::loadHandCursor() {
+    const QString path = windows_.environment().programFolder + QLatin1Char('/') + kHandCursorFile;
+    if (!FileExists(path)) return;
+    if (const auto cursor = LoadHandCursor(path)) ownUi_.setCustomCursor(*cursor);
+}
+
+void Form1::restoreProfiles() {
+    const QString problem = windows_.settings().readProblem(kSettingsApplication);
+    if (!problem.isEmpty()) {
+        ui().messageBox(problem + QStringLiteral(" Tablemill starts with the default settings."),
+                        kAppTitle, Buttons::Ok, Icon::Warning);
+    }
+    holdSaves_ = !problem.isEmpty();
+    RestoreProfiles(windows_.settings(), [this](Side side, ProfileField f, const QString& value) {
+        field(side, f)->setText(value);
+    });
+    holdSaves_ = false;
+}
+
+void Form1::PushButton3_Click() {
+    TestConnection(ui(), *this, Side::One);
+}
+
+void Form1::PushButton1_Click() {
+    TestConnection(ui(), *this, Side::Two);
+}
+
+void Form1::PushButton4_Click() {
+    ErrorTrap trap(ui(), location::kForm1Help);
+    const QString text = LoginHelpText();
+    trap.step(114, [&] { ui().messageBox(text, kAppTitle, Buttons::Ok, Icon::None); });
+}
+
+void Form1::PushButton2_Click() {
+    using enum ConnectionStringStyle;
+    ErrorTrap trap(ui(), location::kForm1Next);
+    trap.step(100, [&] { ui().setPointer(Pointer::Busy); });
+    // Touching the lists creates the tables screen, hidden, the first time.
+    const bool reachable =
+        trap.test(102,
+                  [&] {
+                      return CanConnectToMySQL(windows_.form2().list(Side::One),
+                                               connectionString(Side::One, Standard));
+                  }) &&
+        trap.test(104, [&] {
+            return CanConnectToMySQL(windows_.form2().list(Side::Two),
+                                     connectionString(Side::Two, Standard));
+        });
+    if (reachable) {
+        trap.step(106, [&] {
+            AddTablesToMySQLList(ui(), windows_.form2().list(Side::One),
+                                 connectionString(Side::One, Standard));
+        });
+        trap.step(108, [&] {
+            AddTablesToMySQLList(ui(), windows_.form2().list(Side::Two),
+                                 connectionString(Side::Two, Standard));
+        });
+        trap.step(110, [&] { windows_.form2().show(); });
+        trap.step(112, [&] { hide(); });
+    }
+    trap.step(114, [&] { ui().setPointer(Pointer::Default); });
+}
+
+void Form1::closeEvent(QCloseEvent* event) {
+    event->accept();
+    windows_.endProgram();
+}
+
+}  // namespace tablemill

@@ -1,0 +1,211 @@
+#include "Form2.h"
+
+#include <QCloseEvent>
+#include <QListView>
+#include <QProgressBar>
+#include <QPushButton>
+
+#include "app/AppIcon.h"
+#include "app/ErrorTrap.h"
+#include "app/FormLayout.h"
+#include "app/HandCursor.h"
+#include "app/HoverPointer.h"
+#include "app/LocationTexts.h"
+#include "app/Twips.h"
+#include "app/WindowHelpers.h"
+#include "app/Windows.h"
+#include "connection/Form1.h"
+#include "tables/TableOperations.h"
+#include "transfer/SendTables.h"
+
+namespace tablemill {
+
+namespace {
+
+using K = ControlKind;
+
+// The tables screen as laid out in twips, in creation order.
+constexpr ControlSpec kControls[] = {
+    {"Frame1", K::Frame, nullptr, "MySQL #1 Tables", 120, 120, 3840, 4215, 3},
+    {"List1", K::List, "Frame1", nullptr, 240, 360, 3330, 1635, 1},
+    {"PushButton1", K::PushButton, "Frame1", "Select All", 240, 2100, 1600, 400, 4},
+    {"PushButton2", K::PushButton, "Frame1", "Deselect All", 1960, 2100, 1600, 400, 5},
+    {"PushButton3", K::PushButton, "Frame1", "Send Table(s) to MySQL #2", 240, 2600, 3330, 400, 6},
+    {"PushButton4", K::PushButton, "Frame1", "Delete Table(s)", 240, 3100, 3330, 400, 7},
+    {"PushButton5", K::PushButton, "Frame1", "Rename Table", 240, 3600, 3330, 400, 8},
+    {"fraTables", K::Frame, nullptr, "MySQL #2 Tables", 4080, 120, 3840, 4215, 2},
+    {"List2", K::List, "fraTables", nullptr, 240, 360, 3330, 1635, 0},
+    {"PushButton6", K::PushButton, "fraTables", "Select All", 240, 2100, 1600, 400, 9},
+    {"PushButton7", K::PushButton, "fraTables", "Deselect All", 1960, 2100, 1600, 400, 10},
+    {"PushButton8", K::PushButton, "fraTables", "Send Table(s) to MySQL #1", 240, 2600, 3330, 400,
+     11},
+    {"PushButton9", K::PushButton, "fraTables", "Delete Table(s)", 240, 3100, 3330, 400, 12},
+    {"PushButton10", K::PushButton, "fraTables", "Rename Table", 240, 3600, 3330, 400, 13},
+    {"PushButton11", K::PushButton, nullptr, "< Back", 120, 4980, 3840, 405, 14},
+    {"ProgressBar1", K::ProgressBar, nullptr, nullptr, 120, 4455, 7800, 405, 15},
+    {"PushButton12", K::PushButton, nullptr, "Help", 4080, 4980, 3840, 405, 16},
+};
+
+constexpr int kClientWidth = 8040;
+constexpr int kClientHeight = 5520;
+
+using Handler = void (Form2::*)();
+
+struct ButtonHandler {
+    const char* name;
+    Handler handler;
+};
+
+constexpr ButtonHandler kHandlers[] = {
+    {"PushButton1", &Form2::PushButton1_Click},   {"PushButton2", &Form2::PushButton2_Click},
+    {"PushButton3", &Form2::PushButton3_Click},   {"PushButton4", &Form2::PushButton4_Click},
+    {"PushButton5", &Form2::PushButton5_Click},   {"PushButton6", &Form2::PushButton6_Click},
+    {"PushButton7", &Form2::PushButton7_Click},   {"PushButton8", &Form2::PushButton8_Click},
+    {"PushButton9", &Form2::PushButton9_Click},   {"PushButton10", &Form2::PushButton10_Click},
+    {"PushButton11", &Form2::PushButton11_Click}, {"PushButton12", &Form2::PushButton12_Click},
+};
+
+}  // namespace
+
+Form2::Form2(Windows& windows)
+    : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                           Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                           Qt::WindowCloseButtonHint),
+      windows_(windows),
+      ownUi_(*this),
+      hover_(new HoverPointer([this]() -> UserInterface& { return ui(); }, this)) {
+    setObjectName(QStringLiteral("Form2"));
+    setFont(ControlFont());
+    SetClientSizeTwips(*this, kClientWidth, kClientHeight);
+    controls_ = BuildControls(*this, kControls);
+    UseDesignColors(*this);
+    for (Side side : {Side::One, Side::Two}) {
+        QListView* listView = view(side == Side::One ? "List1" : "List2");
+        QItemSelectionModel* ownSelection = listView->selectionModel();
+        listView->setModel(list(side).model());
+        listView->setSelectionModel(list(side).selectionModel());
+        delete ownSelection;
+    }
+    ownUi_.setProgressBar(static_cast<QProgressBar*>(control("ProgressBar1")));
+    for (const ButtonHandler& button : kHandlers) {
+        connectButton(button.name, button.handler);
+        hover_->addButton(control(button.name));
+    }
+    hover_->addResetSurface(this);
+    for (const char* surface : {"Frame1", "fraTables", "List1", "List2"})
+        hover_->addResetSurface(control(surface));
+    hover_->addResetSurface(view("List1")->viewport());
+    hover_->addResetSurface(view("List2")->viewport());
+}
+
+// The views go before the lists whose models they show.
+Form2::~Form2() {
+    delete control("List1");
+    delete control("List2");
+}
+
+QListView* Form2::view(const char* name) const {
+    return static_cast<QListView*>(control(name));
+}
+
+UserInterface& Form2::ui() {
+    UserInterface* injected = windows_.environment().userInterface;
+    return injected ? *injected : ownUi_;
+}
+
+void Form2::connectButton(const char* name, Handler handler) {
+    connect(static_cast<QPushButton*>(control(name)), &QPushButton::clicked, this,
+            [this, handler] { windows_.gate().run([this, handler] { (this->*handler)(); }); });
+}
+
+void Form2::Form_Load() {
+    UseSystemFaceColors(*this);
+    setWindowIcon(AppIcon());
+    CenterForm(*this);
+    const QString cursorPath =
+        windows_.environment().programFolder + QLatin1Char('/') + kHandCursorFile;
+    if (FileExists(cursorPath)) {
+        if (const auto cursor = LoadHandCursor(cursorPath)) ownUi_.setCustomCursor(*cursor);
+    }
+    setWindowTitle(kAppTitle);
+    applyHeightRule();
+}
+
+void Form2::applyHeightRule() {
+    const int frameExtra = frameGeometry().height() - height();
+    const int clientHeight = TwipsToPixelsY(kBackButtonBottom + kBottomMargin) - frameExtra;
+    if (clientHeight != height()) setFixedHeight(clientHeight);
+}
+
+void Form2::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    applyHeightRule();
+}
+
+// The window system reports the title bar's height once the window is framed, with a move.
+void Form2::moveEvent(QMoveEvent* event) {
+    QWidget::moveEvent(event);
+    if (isVisible()) applyHeightRule();
+}
+
+void Form2::PushButton1_Click() {
+    SetAllSelected(ui(), list1_, Side::One, true);
+}
+
+void Form2::PushButton2_Click() {
+    SetAllSelected(ui(), list1_, Side::One, false);
+}
+
+void Form2::PushButton6_Click() {
+    SetAllSelected(ui(), list2_, Side::Two, true);
+}
+
+void Form2::PushButton7_Click() {
+    SetAllSelected(ui(), list2_, Side::Two, false);
+}
+
+void Form2::PushButton3_Click() {
+    SendTables(ui(), windows_.form1(), list1_, list2_, Side::One);
+}
+
+void Form2::PushButton8_Click() {
+    SendTables(ui(), windows_.form1(), list1_, list2_, Side::Two);
+}
+
+void Form2::PushButton4_Click() {
+    DeleteTables(ui(), windows_.form1(), list1_, Side::One);
+}
+
+void Form2::PushButton9_Click() {
+    DeleteTables(ui(), windows_.form1(), list2_, Side::Two);
+}
+
+void Form2::PushButton5_Click() {
+    RenameTable(ui(), windows_.form1(), list1_, Side::One);
+}
+
+void Form2::PushButton10_Click() {
+    RenameTable(ui(), windows_.form1(), list2_, Side::Two);
+}
+
+void Form2::PushButton11_Click() {
+    ErrorTrap trap(ui(), location::kForm2Back);
+    trap.step(100, [&] { windows_.form1().show(); });
+    trap.step(102, [&] { hide(); });
+}
+
+void Form2::PushButton12_Click() {
+    ErrorTrap trap(ui(), location::kForm2Help);
+    trap.step(100, [&] {
+        ui().messageBox(QStringLiteral("Questions? Please contact Team Brindlewick at ") +
+                            kContactPage,
+                        kAppTitle, Buttons::Ok, Icon::None);
+    });
+}
+
+void Form2::closeEvent(QCloseEvent* event) {
+    event->accept();
+    windows_.endProgram();
+}
+
+}  // namespace tablemill

@@ -1,0 +1,229 @@
+#include <gtest/gtest.h>
+
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include "GuiFixture.h"
+#include "TestServer.h"
+#include "app/LocationTexts.h"
+#include "app/Twips.h"
+#include "connection/ConnectionTest.h"
+#include "connection/Form1.h"
+#include "tables/Form2.h"
+
+using namespace tablemill;
+using namespace tablemill::test;
+
+namespace {
+
+QRect Twips(int left, int top, int width, int height) {
+    return {TwipsToPixelsX(left), TwipsToPixelsY(top), TwipsToPixelsX(width),
+            TwipsToPixelsY(height)};
+}
+
+ConnectionProfile WithPassword(ConnectionProfile profile, const QString& password) {
+    profile.password = password;
+    return profile;
+}
+
+}  // namespace
+
+TEST(LoginScreen, ControlsUnderTheirNamesWithTheirCaptionsPlacesAndFonts) {
+    GuiWorld world;
+    Form1& login = world.windows().form1();
+    EXPECT_EQ(login.size(), QSize(TwipsToPixelsX(8040), TwipsToPixelsY(7125)));
+    EXPECT_FALSE(login.windowFlags() & Qt::WindowMaximizeButtonHint);
+    EXPECT_EQ(login.minimumSize(), login.maximumSize());
+
+    const struct {
+        const char* name;
+        const char* caption;
+        QRect place;
+    } buttons[] = {{"PushButton4", "Help", Twips(120, 120, 7800, 405)},
+                   {"PushButton2", "Next >", Twips(120, 6600, 7800, 405)},
+                   {"PushButton3", "Test Connection", Twips(240, 2280, 7300, 405)},
+                   {"PushButton1", "Test Connection", Twips(240, 2280, 7300, 405)}};
+    for (const auto& b : buttons) {
+        auto* button = Find<QPushButton>(login, b.name);
+        EXPECT_EQ(button->text(), b.caption);
+        EXPECT_EQ(button->geometry(), b.place) << b.name;
+        EXPECT_EQ(button->font().family(), "Arial");
+        EXPECT_DOUBLE_EQ(button->font().pointSizeF(), 11.25);
+        EXPECT_TRUE(button->font().bold());
+    }
+    EXPECT_EQ(Find(login, "PushButton3")->parentWidget()->objectName(), "Frame1");
+    EXPECT_EQ(Find(login, "PushButton1")->parentWidget()->objectName(), "Frame2");
+
+    auto* frame1 = Find<QGroupBox>(login, "Frame1");
+    auto* frame2 = Find<QGroupBox>(login, "Frame2");
+    EXPECT_EQ(frame1->title(), "MySQL #1 Login");
+    EXPECT_EQ(frame2->title(), "MySQL #2 Login (Note: Login can be same as #1)");
+    EXPECT_EQ(frame1->geometry(), Twips(120, 630, 7800, 2865));
+    EXPECT_EQ(frame2->geometry(), Twips(120, 3600, 7800, 2865));
+
+    const char* labels[][2] = {{"Label1", "Username:"}, {"Label2", "Server:"},
+                               {"Label3", "Database:"}, {"Label4", "Password:"},
+                               {"Label5", "Username:"}, {"Label6", "Server:"},
+                               {"Label7", "Database:"}, {"Label8", "Password:"},
+                               {"Label9", "Port:"},     {"Label10", "Port:"}};
+    for (const auto& [name, caption] : labels) {
+        auto* label = Find<QLabel>(login, name);
+        EXPECT_EQ(label->text(), caption);
+        EXPECT_DOUBLE_EQ(label->font().pointSizeF(), 9.0);
+        EXPECT_TRUE(label->font().bold());
+        // The whole caption fits its label.
+        EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), label->width()) << name;
+    }
+    EXPECT_EQ(Find(login, "Text1")->geometry(), Twips(1320, 360, 4575, 345));
+    EXPECT_EQ(Find(login, "Text9")->geometry(), Twips(6480, 360, 1080, 345));
+    EXPECT_EQ(Find(login, "Text10")->geometry(), Twips(6480, 360, 1080, 345));
+    EXPECT_EQ(Find(login, "Text8")->geometry(), Twips(1320, 1800, 6255, 345));
+    EXPECT_EQ(Find(login, "Text8")->parentWidget(), frame2);
+}
+
+TEST(LoginScreen, TabOrderStartsAtTheServerOfProfileOneAndPasswordsShowAsterisks) {
+    GuiWorld world;
+    Form1& login = world.windows().form1();
+    login.show();
+    QApplication::setActiveWindow(&login);
+    EXPECT_EQ(QApplication::focusWidget(), Find(login, "Text1"));
+    const char* order[] = {"Text1", "Text9",  "Text2", "Text3", "Text4",
+                           "PushButton3", "Text5", "Text10", "Text6", "Text7",
+                           "Text8", "PushButton1", "PushButton2", "PushButton4"};
+    QWidget* widget = Find(login, order[0]);
+    for (size_t i = 1; i < std::size(order); ++i) {
+        widget = widget->nextInFocusChain();
+        while (widget->focusPolicy() == Qt::NoFocus) widget = widget->nextInFocusChain();
+        EXPECT_EQ(widget->objectName(), order[i]);
+    }
+
+    auto* password = Find<QLineEdit>(login, "Text7");
+    password->setText("s;cret");
+    EXPECT_EQ(password->displayText(), "******");
+    EXPECT_EQ(world.settings.value("MyPassword2"), "s;cret");
+    EXPECT_EQ(Find<QLineEdit>(login, "Text3")->echoMode(), QLineEdit::Password);
+    EXPECT_EQ(Find<QLineEdit>(login, "Text2")->echoMode(), QLineEdit::Normal);
+}
+
+TEST(LoginScreen, EnteringAFieldByTabOrMouseSelectsItsWholeTextAndEveryEditIsSaved) {
+    GuiWorld world;
+    Form1& login = world.windows().form1();
+    login.show();
+    QApplication::setActiveWindow(&login);
+    auto* server = Find<QLineEdit>(login, "Text1");
+    auto* port = Find<QLineEdit>(login, "Text9");
+    server->setText("db.example");
+    port->setText("3307");
+    EXPECT_EQ(world.settings.value("MyServer"), "db.example");
+    EXPECT_EQ(world.settings.value("MyPort"), "3307");
+
+    server->setFocus(Qt::OtherFocusReason);
+    QTest::keyClick(server, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), port);
+    EXPECT_EQ(port->selectedText(), "3307");
+
+    QTest::mouseClick(server, Qt::LeftButton, {}, QPoint(5, server->height() / 2));
+    EXPECT_EQ(QApplication::focusWidget(), server);
+    EXPECT_EQ(server->selectedText(), "db.example");
+    QTest::keyClicks(server, "h");  // typing replaces the selected text
+    EXPECT_EQ(server->text(), "h");
+    EXPECT_EQ(world.settings.value("MyServer"), "h");
+
+    auto* database2 = Find<QLineEdit>(login, "Text8");
+    QTest::mouseClick(database2, Qt::LeftButton);
+    QTest::keyClicks(database2, "db");
+    EXPECT_EQ(world.settings.value("MyDatabase2"), "db");
+    database2->clear();
+    EXPECT_EQ(world.settings.value("MyDatabase2"), "");
+}
+
+TEST(LoginScreen, HelpShowsTheDownloadPageOfTheGuiTools) {
+    GuiWorld world;
+    Form1& login = world.windows().form1();
+    login.show();
+    world.user.expectMessage(
+        "If you cannot establish connection to your database with this program, please go to: "
+        "\r\rhttps://downloads.mysql.com/archives/gui/\r\rDownload and install the MySQL GUI "
+        "Tools. Use the MySQL Query Browser. Try to connect to the same database (with the same "
+        "login information you are using here). This will determine if the login you are using "
+        "is correct.\r\r Finally, make sure your host allows a direct connection to your MySQL "
+        "database -- not a web based connection, for example.");
+    Click(login, "PushButton4");
+}
+
+TEST(LoginScreen, ConnectionTestsTellSuccessAndFailureWithTheBusyPointerAround) {
+    ScratchDatabase db;
+    GuiWorld world;
+    Form1& login = world.windows().form1();
+    login.show();
+    world.enterProfile(Side::One, db.profile());
+    world.enterProfile(Side::Two, WithPassword(db.profile(), "wrong"));
+
+    world.user.expectMessage(kConnectionSuccessful);
+    Click(login, "PushButton3");
+    EXPECT_EQ(world.user.pointerHistory(),
+              (std::vector<Pointer>{Pointer::Busy, Pointer::Default}));
+
+    world.user.expectMessage(kCouldNotConnect);
+    Click(login, "PushButton1");
+    EXPECT_EQ(world.user.pointerHistory(),
+              (std::vector<Pointer>{Pointer::Busy, Pointer::Default, Pointer::Busy,
+                                    Pointer::Default}));
+    EXPECT_FALSE(world.windows().hasForm2());
+
+    // Empty fields still make a connection string; the open fails.
+    world.enterProfile(Side::One, {});
+    world.user.expectMessage(kCouldNotConnect);
+    Click(login, "PushButton3");
+}
+
+TEST(LoginScreen, NextWithAWrongPasswordOnTwoOnlyFlashesTheBusyPointer) {
+    ScratchDatabase db;
+    db.exec("CREATE TABLE t (i INT)");
+    GuiWorld world;
+    Form1& login = world.windows().form1();
+    login.show();
+    world.enterProfile(Side::One, db.profile());
+    world.enterProfile(Side::Two, WithPassword(db.profile(), "wrong"));
+    Click(login, "PushButton2");
+    EXPECT_TRUE(world.user.boxes().empty());
+    EXPECT_EQ(world.user.pointerHistory(),
+              (std::vector<Pointer>{Pointer::Busy, Pointer::Default}));
+    EXPECT_TRUE(login.isVisible());
+    Form2& tables = world.windows().form2();
+    EXPECT_FALSE(tables.isVisible());
+    EXPECT_EQ(tables.list(Side::One).count(), 0);
+    EXPECT_EQ(tables.list(Side::Two).count(), 0);
+}
+
+TEST(LoginScreen, NextFillsBothListsShowsTheTablesScreenAndHidesTheLogin) {
+    ScratchDatabase one;
+    ScratchDatabase two;
+    one.exec("CREATE TABLE b (i INT)");
+    one.exec("CREATE TABLE a (i INT)");
+    two.exec("CREATE TABLE c (i INT)");
+    GuiWorld world;
+    Form1& login = world.windows().form1();
+    login.show();
+    world.enterProfile(Side::One, one.profile());
+    world.enterProfile(Side::Two, two.profile());
+    Click(login, "PushButton2");
+    Form2& tables = world.windows().form2();
+    EXPECT_TRUE(tables.isVisible());
+    EXPECT_FALSE(login.isVisible());
+    EXPECT_EQ(tables.list(Side::One).entries(), QStringList({"a", "b"}));
+    EXPECT_EQ(tables.list(Side::Two).entries(), QStringList({"c"}));
+    EXPECT_EQ(world.user.pointerHistory().back(), Pointer::Default);
+}
+
+TEST(LoginScreen, ClosingItEndsTheProgramEvenWithTheTablesScreenLoaded) {
+    GuiWorld world;
+    Form1& login = world.windows().form1();
+    world.windows().form2();
+    login.show();
+    login.close();
+    EXPECT_EQ(world.programEnds, QList<bool>{false});
+}
