@@ -1,12 +1,12 @@
 #include "GuiFixture.h"
 
+#include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QListView>
 #include <QTest>
-#include <gtest/gtest.h>
 
 #include "connection/Form1.h"
 #include "connection/ProfileSettings.h"
@@ -63,6 +63,19 @@ void GuiWorld::enterProfile(Side side, const ConnectionProfile& profile) {
     login.field(side, ProfileField::Password)->setText(profile.password);
     login.field(side, ProfileField::Database)->setText(profile.database);
     login.field(side, ProfileField::Port)->setText(profile.port);
+}
+
+void GuiWorld::loginAndNext(const ConnectionProfile& one, const ConnectionProfile& two) {
+    Form1& login = windows().form1();
+    login.show();
+    enterProfile(Side::One, one);
+    enterProfile(Side::Two, two);
+    Click(login, "PushButton2");
+}
+
+ConnectionProfile WithPassword(ConnectionProfile profile, const QString& password) {
+    profile.password = password;
+    return profile;
 }
 
 void Click(QWidget& root, const char* name) {

@@ -35,6 +35,8 @@ class GuiWorld {
     void storeProfiles(const ConnectionProfile& one, const ConnectionProfile& two);
     // Types a profile into the login screen's fields.
     void enterProfile(Side side, const ConnectionProfile& profile);
+    // Shows the login screen, enters both profiles and clicks "Next >".
+    void loginAndNext(const ConnectionProfile& one, const ConnectionProfile& two);
 
     ScriptedUser user;
     TempSettings settings;
@@ -48,6 +50,8 @@ class GuiWorld {
     QTemporaryDir programFolder_;
     std::unique_ptr<Windows> windows_;
 };
+
+ConnectionProfile WithPassword(ConnectionProfile profile, const QString& password);
 
 // The child of `root` with this object name; fails the test when there is none.
 template <typename T = QWidget>

@@ -24,11 +24,6 @@ QRect Twips(int left, int top, int width, int height) {
             TwipsToPixelsY(height)};
 }
 
-ConnectionProfile WithPassword(ConnectionProfile profile, const QString& password) {
-    profile.password = password;
-    return profile;
-}
-
 }  // namespace
 
 TEST(LoginScreen, ControlsUnderTheirNamesWithTheirCaptionsPlacesAndFonts) {
@@ -90,9 +85,9 @@ TEST(LoginScreen, TabOrderStartsAtTheServerOfProfileOneAndPasswordsShowAsterisks
     login.show();
     QApplication::setActiveWindow(&login);
     EXPECT_EQ(QApplication::focusWidget(), Find(login, "Text1"));
-    const char* order[] = {"Text1", "Text9",  "Text2", "Text3", "Text4",
-                           "PushButton3", "Text5", "Text10", "Text6", "Text7",
-                           "Text8", "PushButton1", "PushButton2", "PushButton4"};
+    const char* order[] = {"Text1",       "Text9",       "Text2",       "Text3",      "Text4",
+                           "PushButton3", "Text5",       "Text10",      "Text6",      "Text7",
+                           "Text8",       "PushButton1", "PushButton2", "PushButton4"};
     QWidget* widget = Find(login, order[0]);
     for (size_t i = 1; i < std::size(order); ++i) {
         widget = widget->nextInFocusChain();
@@ -164,14 +159,12 @@ TEST(LoginScreen, ConnectionTestsTellSuccessAndFailureWithTheBusyPointerAround) 
 
     world.user.expectMessage(kConnectionSuccessful);
     Click(login, "PushButton3");
-    EXPECT_EQ(world.user.pointerHistory(),
-              (std::vector<Pointer>{Pointer::Busy, Pointer::Default}));
+    EXPECT_EQ(world.user.pointerHistory(), (std::vector<Pointer>{Pointer::Busy, Pointer::Default}));
 
     world.user.expectMessage(kCouldNotConnect);
     Click(login, "PushButton1");
-    EXPECT_EQ(world.user.pointerHistory(),
-              (std::vector<Pointer>{Pointer::Busy, Pointer::Default, Pointer::Busy,
-                                    Pointer::Default}));
+    EXPECT_EQ(world.user.pointerHistory(), (std::vector<Pointer>{Pointer::Busy, Pointer::Default,
+                                                                 Pointer::Busy, Pointer::Default}));
     EXPECT_FALSE(world.windows().hasForm2());
 
     // Empty fields still make a connection string; the open fails.
@@ -184,14 +177,10 @@ TEST(LoginScreen, NextWithAWrongPasswordOnTwoOnlyFlashesTheBusyPointer) {
     ScratchDatabase db;
     db.exec("CREATE TABLE t (i INT)");
     GuiWorld world;
+    world.loginAndNext(db.profile(), WithPassword(db.profile(), "wrong"));
     Form1& login = world.windows().form1();
-    login.show();
-    world.enterProfile(Side::One, db.profile());
-    world.enterProfile(Side::Two, WithPassword(db.profile(), "wrong"));
-    Click(login, "PushButton2");
     EXPECT_TRUE(world.user.boxes().empty());
-    EXPECT_EQ(world.user.pointerHistory(),
-              (std::vector<Pointer>{Pointer::Busy, Pointer::Default}));
+    EXPECT_EQ(world.user.pointerHistory(), (std::vector<Pointer>{Pointer::Busy, Pointer::Default}));
     EXPECT_TRUE(login.isVisible());
     Form2& tables = world.windows().form2();
     EXPECT_FALSE(tables.isVisible());
@@ -206,14 +195,10 @@ TEST(LoginScreen, NextFillsBothListsShowsTheTablesScreenAndHidesTheLogin) {
     one.exec("CREATE TABLE a (i INT)");
     two.exec("CREATE TABLE c (i INT)");
     GuiWorld world;
-    Form1& login = world.windows().form1();
-    login.show();
-    world.enterProfile(Side::One, one.profile());
-    world.enterProfile(Side::Two, two.profile());
-    Click(login, "PushButton2");
+    world.loginAndNext(one.profile(), two.profile());
     Form2& tables = world.windows().form2();
     EXPECT_TRUE(tables.isVisible());
-    EXPECT_FALSE(login.isVisible());
+    EXPECT_FALSE(world.windows().form1().isVisible());
     EXPECT_EQ(tables.list(Side::One).entries(), QStringList({"a", "b"}));
     EXPECT_EQ(tables.list(Side::Two).entries(), QStringList({"c"}));
     EXPECT_EQ(world.user.pointerHistory().back(), Pointer::Default);

@@ -150,8 +150,7 @@ TEST(Splash, APictureLargerThanTheScreenGivesAWindowAtANegativePosition) {
         EXPECT_LT(splash.x(), screen.x());
         EXPECT_LT(splash.y(), screen.y());
         EXPECT_LE(std::abs(2 * splash.x() + splash.width() - 2 * screen.x() - screen.width()), 1);
-        EXPECT_LE(std::abs(2 * splash.y() + splash.height() - 2 * screen.y() - screen.height()),
-                  1);
+        EXPECT_LE(std::abs(2 * splash.y() + splash.height() - 2 * screen.y() - screen.height()), 1);
     };
     SplashShow(world.windows());
     EXPECT_EQ(world.pauses.size(), 1);

@@ -31,11 +31,6 @@ class ShowCounter : public QObject {
     }
 };
 
-ConnectionProfile WithPassword(ConnectionProfile profile, const QString& password) {
-    profile.password = password;
-    return profile;
-}
-
 }  // namespace
 
 TEST(StartUp, WithServerOneEmptyShowsTheLoginScreenWithoutTryingAConnection) {

@@ -28,11 +28,7 @@ class TablesScreen : public ::testing::Test {
     Form2& open(const QStringList& tablesOne, const QStringList& tablesTwo) {
         for (const QString& t : tablesOne) one.exec(CreateTable(t));
         for (const QString& t : tablesTwo) two.exec(CreateTable(t));
-        Form1& login = world.windows().form1();
-        login.show();
-        world.enterProfile(Side::One, one.profile());
-        world.enterProfile(Side::Two, two.profile());
-        Click(login, "PushButton2");
+        world.loginAndNext(one.profile(), two.profile());
         Form2& tables = world.windows().form2();
         EXPECT_TRUE(tables.isVisible());
         return tables;
@@ -53,13 +49,18 @@ class TablesScreen : public ::testing::Test {
 
 TEST_F(TablesScreen, ControlsUnderTheirNamesAndTheWindowEndsBelowItsLastRowOfButtons) {
     Form2& tables = open({}, {});
-    const char* captions[][2] = {
-        {"PushButton1", "Select All"},      {"PushButton2", "Deselect All"},
-        {"PushButton3", "Send Table(s) to MySQL #2"}, {"PushButton4", "Delete Table(s)"},
-        {"PushButton5", "Rename Table"},    {"PushButton6", "Select All"},
-        {"PushButton7", "Deselect All"},    {"PushButton8", "Send Table(s) to MySQL #1"},
-        {"PushButton9", "Delete Table(s)"}, {"PushButton10", "Rename Table"},
-        {"PushButton11", "< Back"},         {"PushButton12", "Help"}};
+    const char* captions[][2] = {{"PushButton1", "Select All"},
+                                 {"PushButton2", "Deselect All"},
+                                 {"PushButton3", "Send Table(s) to MySQL #2"},
+                                 {"PushButton4", "Delete Table(s)"},
+                                 {"PushButton5", "Rename Table"},
+                                 {"PushButton6", "Select All"},
+                                 {"PushButton7", "Deselect All"},
+                                 {"PushButton8", "Send Table(s) to MySQL #1"},
+                                 {"PushButton9", "Delete Table(s)"},
+                                 {"PushButton10", "Rename Table"},
+                                 {"PushButton11", "< Back"},
+                                 {"PushButton12", "Help"}};
     for (const auto& [name, caption] : captions) {
         auto* button = Find<QPushButton>(tables, name);
         EXPECT_EQ(button->text(), caption);
@@ -70,8 +71,7 @@ TEST_F(TablesScreen, ControlsUnderTheirNamesAndTheWindowEndsBelowItsLastRowOfBut
     EXPECT_EQ(Find<QGroupBox>(tables, "Frame1")->title(), "MySQL #1 Tables");
     EXPECT_EQ(Find<QGroupBox>(tables, "fraTables")->title(), "MySQL #2 Tables");
     EXPECT_EQ(Find(tables, "List2")->parentWidget()->objectName(), "fraTables");
-    EXPECT_EQ(Find<QListView>(tables, "List1")->selectionMode(),
-              QAbstractItemView::MultiSelection);
+    EXPECT_EQ(Find<QListView>(tables, "List1")->selectionMode(), QAbstractItemView::MultiSelection);
     auto* progress = Find<QProgressBar>(tables, "ProgressBar1");
     EXPECT_EQ(progress->minimum(), 0);
     EXPECT_EQ(progress->maximum(), 100);
@@ -104,25 +104,25 @@ TEST_F(TablesScreen, DeletingEntriesOneAndThreeOfFiveDropsThemAndKeepsTheOthersI
     EXPECT_EQ(world.user.pointerHistory().back(), Pointer::Default);
 }
 
-TEST_F(TablesScreen, DropTextsDifferBySideAndAFailedDropKeepsItsEntry) {
-    // A name with a backquote breaks the statement, so the server quotes what it was sent.
-    Form2& tables = open({"a`b", "keep"}, {"a`b"});
+TEST_F(TablesScreen, EachSideDropsWithItsOwnHandlerAndAFailedDropKeepsItsEntry) {
+    Form2& tables = open({"gone", "a`b"}, {"gone", "kept"});
+    // Dropped behind the window's back: the listed tables no longer exist.
+    one.exec("DROP TABLE gone");
+    two.exec("DROP TABLE gone");
     ClickEntry(tables, "List1", 0);
-    world.user.expectBoxWhere("side #1 DROP without semicolon", [](const ScriptedUser::Box& b) {
-        return b.text.contains("near 'b`' at line 1") &&
-               b.text.contains(location::kForm2Delete1 + "at line ");
-    });
+    ClickEntry(tables, "List1", 1);
+    world.user.expectError(location::kForm2Delete1, 118);
     Click(tables, "PushButton4");
-    EXPECT_EQ(tables.list(Side::One).entries(), QStringList({"a`b", "keep"}));
+    EXPECT_EQ(tables.list(Side::One).entries(), QStringList({"gone"}));
+    EXPECT_TRUE(one.tables().isEmpty());  // a name with a backquote is dropped all the same
 
     ClickEntry(tables, "List2", 0);
-    world.user.expectBoxWhere("side #2 DROP with semicolon", [](const ScriptedUser::Box& b) {
-        return b.text.contains("near 'b`;' at line 1") &&
-               b.text.contains(location::kForm2Delete2 + "at line ");
-    });
+    world.user.expectError(location::kForm2Delete2, 112);
     Click(tables, "PushButton9");
-    EXPECT_EQ(tables.list(Side::Two).entries(), QStringList({"a`b"}));
-    EXPECT_EQ(two.tables(), QStringList({"a`b"}));
+    EXPECT_EQ(tables.list(Side::Two).entries(), QStringList({"gone", "kept"}));
+    EXPECT_EQ(two.tables(), QStringList({"kept"}));
+    ASSERT_FALSE(world.user.boxes().empty());
+    EXPECT_TRUE(world.user.boxes().back().text.startsWith("Unknown table"));
 }
 
 TEST_F(TablesScreen, RenamingTheFirstOfThreeMovesItToTheEndUnselected) {
@@ -228,4 +228,29 @@ TEST_F(TablesScreen, ClicksDuringARunningOperationDoNotStartASecondOne) {
     world.user.expectMessage(
         "Questions? Please contact Team Brindlewick at https://www.brindlewick.example/contact");
     Click(tables, "PushButton12");
+}
+
+TEST_F(TablesScreen, SendCopiesTheSelectedTablesToTheOtherSideAndMovesTheProgressBar) {
+    Form2& tables = open({"orders", "notes"}, {"notes"});
+    one.exec("INSERT INTO orders VALUES (1), (2), (3)");
+    ClickEntry(tables, "List1", 1);  // orders (the server lists notes first)
+    Click(tables, "PushButton3");
+    EXPECT_EQ(two.scalar("SELECT COUNT(*) FROM orders"), "3");
+    EXPECT_TRUE(tables.list(Side::Two).entries().contains("orders"));
+    ASSERT_FALSE(world.user.progressHistory().empty());
+    EXPECT_EQ(world.user.progressHistory().back(), 0.0);
+
+    ClickEntry(tables, "List2", 0);  // notes, which #1 has too
+    world.user.expectOverwrite("notes", Answer::No);
+    Click(tables, "PushButton8");
+}
+
+TEST(TablesScreenProgress, TheWindowsOwnProgressBarTakesTheTransfersValue) {
+    GuiWorld world(/*scripted=*/false);
+    Form2& tables = world.windows().form2();
+    auto* bar = Find<QProgressBar>(tables, "ProgressBar1");
+    tables.ui().setProgress(42.6);
+    EXPECT_EQ(bar->value(), 43);
+    tables.ui().setProgress(0);
+    EXPECT_EQ(bar->value(), 0);
 }

@@ -1,6 +1,5 @@
 #pragma once
 
-
 #include "WindowPointer.h"
 #include "app/UserInterface.h"
 

@@ -50,8 +50,8 @@ QString SplashPicturePath(const QString& programFolder) {
 }
 
 void SplashShow(Windows& windows) {
-    const QString showAgain = windows.settings().GetSetting(
-        kSettingsApplication, kSettingsSection, kShowAgainKey, QStringLiteral("0"));
+    const QString showAgain = windows.settings().GetSetting(kSettingsApplication, kSettingsSection,
+                                                            kShowAgainKey, QStringLiteral("0"));
     if (LeadingNumber(showAgain) != 0.0) return;
     const QString path = SplashPicturePath(windows.environment().programFolder);
     if (path.isEmpty() || !FileExists(path)) return;

@@ -1,16 +1,12 @@
 #include "Form1.h"
 
-#include <QCloseEvent>
 #include <QLineEdit>
-#include <QPushButton>
 
 #include "app/ErrorTrap.h"
 #include "app/FormLayout.h"
-#include "app/HandCursor.h"
 #include "app/HoverPointer.h"
 #include "app/LocationTexts.h"
 #include "app/StartUp.h"
-#include "app/WindowHelpers.h"
 #include "app/Windows.h"
 #include "connection/ConnectionTest.h"
 #include "connection/SettingsStore.h"
@@ -26,8 +22,8 @@ using K = ControlKind;
 // The login screen as laid out in twips, in creation order.
 constexpr ControlSpec kControls[] = {
     {"PushButton4", K::PushButton, nullptr, "Help", 120, 120, 7800, 405, 25},
-    {"Frame2", K::Frame, nullptr, "MySQL #2 Login (Note: Login can be same as #1)", 120, 3600,
-     7800, 2865, 18},
+    {"Frame2", K::Frame, nullptr, "MySQL #2 Login (Note: Login can be same as #1)", 120, 3600, 7800,
+     2865, 18},
     {"Text10", K::TextBox, "Frame2", nullptr, 6480, 360, 1080, 345, 7},
     {"Text8", K::TextBox, "Frame2", nullptr, 1320, 1800, 6255, 345, 10},
     {"Text7", K::TextBox, "Frame2", nullptr, 1320, 1320, 6255, 345, 9},
@@ -90,17 +86,7 @@ QString LoginHelpText() {
 }
 
 Form1::Form1(Windows& windows)
-    : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
-      windows_(windows),
-      ownUi_(*this),
-      hover_(new HoverPointer([this]() -> UserInterface& { return ui(); }, this)) {
-    setObjectName(QStringLiteral("Form1"));
-    setFont(ControlFont());
-    SetClientSizeTwips(*this, kClientWidth, kClientHeight);
-    controls_ = BuildControls(*this, kControls);
-    UseDesignColors(*this);
-
+    : MainWindow(windows, QStringLiteral("Form1"), {}, kClientWidth, kClientHeight, kControls) {
     for (Side side : {Side::One, Side::Two}) {
         for (ProfileField f : kFields) {
             connect(field(side, f), &QLineEdit::textChanged, this,
@@ -108,28 +94,21 @@ Form1::Form1(Windows& windows)
         }
     }
     // Shown as asterisks, stored and sent in clear.
-    for (QLineEdit* password : {field(Side::One, ProfileField::Password),
-                                field(Side::Two, ProfileField::Password)}) {
+    for (QLineEdit* password :
+         {field(Side::One, ProfileField::Password), field(Side::Two, ProfileField::Password)}) {
         password->setEchoMode(QLineEdit::Password);
         password->setStyleSheet(QStringLiteral("QLineEdit { lineedit-password-character: 42; }"));
     }
 
-    connectButton("PushButton1", &Form1::PushButton1_Click);
-    connectButton("PushButton2", &Form1::PushButton2_Click);
-    connectButton("PushButton3", &Form1::PushButton3_Click);
-    connectButton("PushButton4", &Form1::PushButton4_Click);
-    for (const char* button : {"PushButton1", "PushButton2", "PushButton3", "PushButton4"})
-        hover_->addButton(control(button));
+    onClick("PushButton1", [this] { PushButton1_Click(); });
+    onClick("PushButton2", [this] { PushButton2_Click(); });
+    onClick("PushButton3", [this] { PushButton3_Click(); });
+    onClick("PushButton4", [this] { PushButton4_Click(); });
     hover_->addResetSurface(this);
     for (const char* surface : {"Frame1", "Frame2", "Text1", "Text2", "Text3", "Text4", "Text5",
                                 "Text6", "Text7", "Text8"})
         hover_->addResetSurface(control(surface));
     control("Text1")->setFocus();
-}
-
-UserInterface& Form1::ui() {
-    UserInterface* injected = windows_.environment().userInterface;
-    return injected ? *injected : ownUi_;
 }
 
 QLineEdit* Form1::field(Side side, ProfileField f) const {
@@ -142,11 +121,6 @@ ConnectionProfile Form1::profile(Side side) const {
             field(side, ProfileField::Database)->text(), field(side, ProfileField::Port)->text()};
 }
 
-void Form1::connectButton(const char* name, void (Form1::*handler)()) {
-    connect(static_cast<QPushButton*>(control(name)), &QPushButton::clicked, this,
-            [this, handler] { windows_.gate().run([this, handler] { (this->*handler)(); }); });
-}
-
 void Form1::saveField(Side side, ProfileField f, const QString& text) {
     if (holdSaves_) return;
     SaveProfileField(windows_.settings(), side, f, text);
@@ -154,12 +128,6 @@ void Form1::saveField(Side side, ProfileField f, const QString& text) {
 
 void Form1::Form_Load() {
     StartUpSequence(windows_);
-}
-
-void Form1::loadHandCursor() {
-    const QString path = windows_.environment().programFolder + QLatin1Char('/') + kHandCursorFile;
-    if (!FileExists(path)) return;
-    if (const auto cursor = LoadHandCursor(path)) ownUi_.setCustomCursor(*cursor);
 }
 
 void Form1::restoreProfiles() {
@@ -194,16 +162,13 @@ void Form1::PushButton2_Click() {
     ErrorTrap trap(ui(), location::kForm1Next);
     trap.step(100, [&] { ui().setPointer(Pointer::Busy); });
     // Touching the lists creates the tables screen, hidden, the first time.
-    const bool reachable =
-        trap.test(102,
-                  [&] {
-                      return CanConnectToMySQL(windows_.form2().list(Side::One),
-                                               connectionString(Side::One, Standard));
-                  }) &&
-        trap.test(104, [&] {
-            return CanConnectToMySQL(windows_.form2().list(Side::Two),
-                                     connectionString(Side::Two, Standard));
-        });
+    const bool reachable = trap.test(102, [&] {
+        return CanConnectToMySQL(windows_.form2().list(Side::One),
+                                 connectionString(Side::One, Standard));
+    }) && trap.test(104, [&] {
+        return CanConnectToMySQL(windows_.form2().list(Side::Two),
+                                 connectionString(Side::Two, Standard));
+    });
     if (reachable) {
         trap.step(106, [&] {
             AddTablesToMySQLList(ui(), windows_.form2().list(Side::One),
@@ -217,11 +182,6 @@ void Form1::PushButton2_Click() {
         trap.step(112, [&] { hide(); });
     }
     trap.step(114, [&] { ui().setPointer(Pointer::Default); });
-}
-
-void Form1::closeEvent(QCloseEvent* event) {
-    event->accept();
-    windows_.endProgram();
 }
 
 }  // namespace tablemill

@@ -1,14 +1,11 @@
 #include "Form2.h"
 
-#include <QCloseEvent>
 #include <QListView>
 #include <QProgressBar>
-#include <QPushButton>
 
 #include "app/AppIcon.h"
 #include "app/ErrorTrap.h"
 #include "app/FormLayout.h"
-#include "app/HandCursor.h"
 #include "app/HoverPointer.h"
 #include "app/LocationTexts.h"
 #include "app/Twips.h"
@@ -68,17 +65,8 @@ constexpr ButtonHandler kHandlers[] = {
 }  // namespace
 
 Form2::Form2(Windows& windows)
-    : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                           Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
-                           Qt::WindowCloseButtonHint),
-      windows_(windows),
-      ownUi_(*this),
-      hover_(new HoverPointer([this]() -> UserInterface& { return ui(); }, this)) {
-    setObjectName(QStringLiteral("Form2"));
-    setFont(ControlFont());
-    SetClientSizeTwips(*this, kClientWidth, kClientHeight);
-    controls_ = BuildControls(*this, kControls);
-    UseDesignColors(*this);
+    : MainWindow(windows, QStringLiteral("Form2"), Qt::WindowMinimizeButtonHint, kClientWidth,
+                 kClientHeight, kControls) {
     for (Side side : {Side::One, Side::Two}) {
         QListView* listView = view(side == Side::One ? "List1" : "List2");
         QItemSelectionModel* ownSelection = listView->selectionModel();
@@ -88,8 +76,8 @@ Form2::Form2(Windows& windows)
     }
     ownUi_.setProgressBar(static_cast<QProgressBar*>(control("ProgressBar1")));
     for (const ButtonHandler& button : kHandlers) {
-        connectButton(button.name, button.handler);
-        hover_->addButton(control(button.name));
+        const Handler handler = button.handler;
+        onClick(button.name, [this, handler] { (this->*handler)(); });
     }
     hover_->addResetSurface(this);
     for (const char* surface : {"Frame1", "fraTables", "List1", "List2"})
@@ -108,25 +96,11 @@ QListView* Form2::view(const char* name) const {
     return static_cast<QListView*>(control(name));
 }
 
-UserInterface& Form2::ui() {
-    UserInterface* injected = windows_.environment().userInterface;
-    return injected ? *injected : ownUi_;
-}
-
-void Form2::connectButton(const char* name, Handler handler) {
-    connect(static_cast<QPushButton*>(control(name)), &QPushButton::clicked, this,
-            [this, handler] { windows_.gate().run([this, handler] { (this->*handler)(); }); });
-}
-
 void Form2::Form_Load() {
     UseSystemFaceColors(*this);
     setWindowIcon(AppIcon());
     CenterForm(*this);
-    const QString cursorPath =
-        windows_.environment().programFolder + QLatin1Char('/') + kHandCursorFile;
-    if (FileExists(cursorPath)) {
-        if (const auto cursor = LoadHandCursor(cursorPath)) ownUi_.setCustomCursor(*cursor);
-    }
+    loadHandCursor();
     setWindowTitle(kAppTitle);
     applyHeightRule();
 }
@@ -197,15 +171,10 @@ void Form2::PushButton11_Click() {
 void Form2::PushButton12_Click() {
     ErrorTrap trap(ui(), location::kForm2Help);
     trap.step(100, [&] {
-        ui().messageBox(QStringLiteral("Questions? Please contact Team Brindlewick at ") +
-                            kContactPage,
-                        kAppTitle, Buttons::Ok, Icon::None);
+        ui().messageBox(
+            QStringLiteral("Questions? Please contact Team Brindlewick at ") + kContactPage,
+            kAppTitle, Buttons::Ok, Icon::None);
     });
-}
-
-void Form2::closeEvent(QCloseEvent* event) {
-    event->accept();
-    windows_.endProgram();
 }
 
 }  // namespace tablemill

@@ -1,10 +1,8 @@
 #pragma once
 
-#include <QHash>
 #include <QString>
-#include <QWidget>
 
-#include "app/QtUserInterface.h"
+#include "app/MainWindow.h"
 #include "connection/ConnectionProfile.h"
 #include "tables/TableList.h"
 
@@ -12,14 +10,13 @@ class QListView;
 
 namespace tablemill {
 
-class HoverPointer;
 class Windows;
 
 inline const QString kContactPage = QStringLiteral("https://www.brindlewick.example/contact");
 
 // The tables screen: the tables of both databases side by side, each list with its selection,
 // send, delete and rename buttons, the transfer's progress bar, "< Back" and "Help".
-class Form2 : public QWidget {
+class Form2 : public MainWindow {
     Q_OBJECT
 
   public:
@@ -32,8 +29,6 @@ class Form2 : public QWidget {
 
     // List1 (profile #1) or List2 (profile #2), exactly as the views show them.
     TableList& list(Side side) { return side == Side::One ? list1_ : list2_; }
-
-    UserInterface& ui();
 
     void Form_Load();
 
@@ -51,24 +46,17 @@ class Form2 : public QWidget {
     void PushButton12_Click();  // "Help"
 
   protected:
-    void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
 
   private:
-    QWidget* control(const char* name) const { return controls_.value(QLatin1String(name)); }
     QListView* view(const char* name) const;
-    void connectButton(const char* name, void (Form2::*handler)());
     // The window ends a fixed margin below its bottom row of buttons, whatever the height of
     // the title bar and borders that the window system adds.
     void applyHeightRule();
 
-    Windows& windows_;
     TableList list1_;
     TableList list2_;
-    QHash<QString, QWidget*> controls_;
-    QtUserInterface ownUi_;
-    HoverPointer* hover_;
 };
 
 }  // namespace tablemill
