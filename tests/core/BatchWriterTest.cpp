@@ -9,14 +9,20 @@ using namespace tablemill::test;
 
 namespace {
 
+const std::vector<LiteralForm> kForms = {LiteralForm::Text, LiteralForm::Text};
+
+bool AddRow(BatchWriter& writer, const QByteArray& id, const QByteArray& text) {
+    const FieldValue values[] = {{id.constData(), static_cast<unsigned long>(id.size())},
+                                 {text.constData(), static_cast<unsigned long>(text.size())}};
+    return writer.addRow(values);
+}
+
 // Writes rows 1..count of (id, text), the text of row `bad` being refused by a latin1 column.
 bool WriteRows(BatchWriter& writer, int count, int bad, qsizetype textBytes) {
     for (int id = 1; id <= count; ++id) {
-        QByteArray& out = writer.beginRow();
-        out.append("'" + QByteArray::number(id) + "', '");
-        out.append(id == bad ? QByteArray("\xF0\x9F\x98\x80") : QByteArray(textBytes, 'x'));
-        out.append("'");
-        if (!writer.endRow()) return false;
+        const QByteArray text =
+            id == bad ? QByteArray("\xF0\x9F\x98\x80") : QByteArray(textBytes, 'x');
+        if (!AddRow(writer, QByteArray::number(id), text)) return false;
     }
     return writer.finish();
 }
@@ -42,9 +48,9 @@ TEST(BatchWriter, ARefusedBatchLeavesExactlyTheRowsBeforeTheRefusedRowOnEveryEng
         EXPECT_EQ(IsTransactional(destination, "t", setup.backslashEscapes), c.transactional);
 
         BatchWriter::Limits small = setup.limits;
-        small.statementBytes = 300;  // about ten rows per statement
+        small.statementBytes = 300;  // a few rows per statement
         small.commitBytes = 1000;
-        BatchWriter writer(destination, "t", c.transactional, small);
+        BatchWriter writer(destination, "t", kForms, c.transactional, true, small);
         EXPECT_FALSE(WriteRows(writer, 100, 37, 20));
         EXPECT_TRUE(writer.failure().description.contains("Incorrect string value"));
         EXPECT_EQ(writer.failure().number, 1366u);
@@ -52,8 +58,7 @@ TEST(BatchWriter, ARefusedBatchLeavesExactlyTheRowsBeforeTheRefusedRowOnEveryEng
             db.scalar("SELECT CONCAT(COUNT(*), ',', COUNT(DISTINCT id), ',', MAX(id)) FROM t"),
             "36,36,36");
         // Nothing more goes out once a row was refused.
-        writer.beginRow().append("'500', 'late'");
-        EXPECT_FALSE(writer.endRow());
+        EXPECT_FALSE(AddRow(writer, "500", "late"));
         EXPECT_FALSE(writer.finish());
         EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM t"), "36");
     }
@@ -63,9 +68,9 @@ TEST(BatchWriter, RowsThatDoNotFitBesideEachOtherUnderThePacketLimitGoSeparately
     ScratchDatabase db;
     db.exec("CREATE TABLE t (id INT, s TEXT)");
     BatchWriter::Limits limits;
-    limits.packetBytes = 1024 + 2500;  // room for two rows of 1000 bytes, not three
+    limits.packetBytes = 1024 + 4500;  // room for two rows of 1000 bytes, not three
     limits.statementBytes = 1 << 20;
-    BatchWriter writer(db.session(), "t", true, limits);
+    BatchWriter writer(db.session(), "t", kForms, true, true, limits);
     EXPECT_TRUE(WriteRows(writer, 25, 0, 1000));
     EXPECT_EQ(db.scalar("SELECT CONCAT(COUNT(*), ',', COUNT(DISTINCT id), ',', SUM(LENGTH(s))) "
                         "FROM t"),

@@ -279,6 +279,60 @@ bool DatabaseSession::backslashEscapes() const {
     return (status & SERVER_STATUS_NO_BACKSLASH_ESCAPES) == 0;
 }
 
+struct BulkStatement::Impl {
+    struct Closer {
+        void operator()(MYSQL_STMT* stmt) const { mysql_stmt_close(stmt); }
+    };
+    std::unique_ptr<MYSQL_STMT, Closer> stmt;
+    std::vector<MYSQL_BIND> binds;
+    std::vector<bool> binary;
+};
+
+BulkStatement::BulkStatement(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+BulkStatement::~BulkStatement() = default;
+
+void BulkStatement::execute(unsigned rows, const char** data, unsigned long* lengths, char* nulls) {
+    MYSQL_STMT* stmt = impl_->stmt.get();
+    const size_t columns = impl_->binds.size();
+    for (size_t c = 0; c < columns; ++c) {
+        MYSQL_BIND& bind = impl_->binds[c];
+        bind = MYSQL_BIND{};
+        // BLOB parameters reach the server as binary strings, STRING ones as client-charset text.
+        bind.buffer_type = impl_->binary[c] ? MYSQL_TYPE_BLOB : MYSQL_TYPE_STRING;
+        bind.buffer = data + c * rows;
+        bind.length = lengths + c * rows;
+        bind.u.indicator = nulls + c * rows;
+    }
+    size_t rowSize = 0;  // column-wise arrays
+    if (mysql_stmt_attr_set(stmt, STMT_ATTR_ARRAY_SIZE, &rows) ||
+        mysql_stmt_attr_set(stmt, STMT_ATTR_ROW_SIZE, &rowSize) ||
+        mysql_stmt_bind_param(stmt, impl_->binds.data()) || mysql_stmt_execute(stmt)) {
+        throw DatabaseError(mysql_stmt_errno(stmt), QString::fromUtf8(mysql_stmt_error(stmt)));
+    }
+}
+
+std::unique_ptr<BulkStatement> DatabaseSession::prepareBulk(
+    QByteArrayView sql, const std::vector<bool>& binaryParameters) {
+    auto impl = std::make_unique<BulkStatement::Impl>();
+    impl->stmt.reset(mysql_stmt_init(handle()));
+    MYSQL_STMT* stmt = impl->stmt.get();
+    unsigned long capabilities = 0;
+    unsigned long mariadbCapabilities = 0;
+    mariadb_get_infov(handle(), MARIADB_CONNECTION_SERVER_CAPABILITIES, &capabilities);
+    mariadb_get_infov(handle(), MARIADB_CONNECTION_EXTENDED_SERVER_CAPABILITIES,
+                      &mariadbCapabilities);
+    const bool bulkSupported = (capabilities & CLIENT_MYSQL) == 0 &&
+                               (mariadbCapabilities & (MARIADB_CLIENT_STMT_BULK_OPERATIONS >> 32));
+    if (!stmt || !bulkSupported ||
+        mysql_stmt_prepare(stmt, sql.data(), static_cast<unsigned long>(sql.size())) != 0 ||
+        mysql_stmt_param_count(stmt) != binaryParameters.size()) {
+        return nullptr;
+    }
+    impl->binds.resize(binaryParameters.size());
+    impl->binary = binaryParameters;
+    return std::unique_ptr<BulkStatement>(new BulkStatement(std::move(impl)));
+}
+
 unsigned long DatabaseSession::threadId() const {
     return mysql_ ? mysql_thread_id(mysql_.get()) : 0;
 }

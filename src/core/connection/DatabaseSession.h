@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 #include <memory>
+#include <vector>
 
 #include "RowSet.h"
 
@@ -11,6 +12,27 @@ struct st_mysql;
 namespace tablemill {
 
 enum class ResultMode { Buffered, Streamed };
+
+// One INSERT prepared once and run over many rows of parameters in one round trip (MariaDB's
+// bulk execution), so the server parses it once instead of once per batch. Values are bytes:
+// text in the connection's character set, or binary. Failures throw DatabaseError.
+class BulkStatement {
+  public:
+    ~BulkStatement();
+    BulkStatement(const BulkStatement&) = delete;
+    BulkStatement& operator=(const BulkStatement&) = delete;
+
+    // Column-wise arrays for `rows` rows: column c of row r is at [c * rows + r]. A null flag
+    // of 1 makes the value NULL.
+    void execute(unsigned rows, const char** data, unsigned long* lengths, char* nulls);
+
+    struct Impl;
+
+  private:
+    friend class DatabaseSession;
+    explicit BulkStatement(std::unique_ptr<Impl> impl);
+    std::unique_ptr<Impl> impl_;
+};
 
 // One connection to one database over MariaDB Connector/C. It is opened with an ODBC-style
 // connection string; failures throw DatabaseError. Discarding an open session closes it.
@@ -43,6 +65,11 @@ class DatabaseSession {
     RowSet query(const QString& sql);
     RowSet query(const QString& sql, ResultMode mode);
 
+    // Prepares `sql` for bulk execution with one parameter per entry of `binaryParameters`
+    // (true: the value's bytes are binary, not text). Null when the server cannot run it so,
+    // as MySQL servers cannot: the caller then sends plain statements.
+    std::unique_ptr<BulkStatement> prepareBulk(QByteArrayView sql,
+                                               const std::vector<bool>& binaryParameters);
     // Rows changed by the last statement.
     quint64 affectedRows() const;
     // The text form of `value` for use inside '...' on this connection (respects the server's

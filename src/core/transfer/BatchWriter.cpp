@@ -1,6 +1,5 @@
 #include "BatchWriter.h"
 
-#include "SqlText.h"
 #include "connection/DatabaseSession.h"
 
 namespace tablemill {
@@ -8,56 +7,159 @@ namespace tablemill {
 namespace {
 // Room for the command byte of the packet and a safety margin.
 constexpr qsizetype kPacketMargin = 1024;
-constexpr unsigned kPacketTooLarge = 1153;  // the server's ER_NET_PACKET_TOO_LARGE
 constexpr QByteArrayView kSavepoint = "SAVEPOINT tablemill_batch";
 constexpr QByteArrayView kRollbackToSavepoint = "ROLLBACK TO SAVEPOINT tablemill_batch";
+
+// The most a value takes in a statement: every byte escaped or written as two hex digits,
+// plus quotes and the separator.
+qsizetype WrittenSize(const FieldValue& value) {
+    return 2 * static_cast<qsizetype>(value.bytes().size()) + 8;
+}
 }  // namespace
 
-BatchWriter::BatchWriter(DatabaseSession& destination, const QString& table, bool transactional,
+BatchWriter::BatchWriter(DatabaseSession& destination, const QString& table,
+                         std::vector<LiteralForm> forms, bool transactional, bool backslashEscapes,
                          const Limits& limits)
     : destination_(destination),
       table_(table),
+      forms_(std::move(forms)),
       transactional_(transactional),
+      backslashEscapes_(backslashEscapes),
       limits_(limits),
       prefix_(QStringLiteral("INSERT INTO %1 VALUES").arg(QuoteIdentifier(table)).toUtf8()) {
-    batch_.reserve(limits_.statementBytes + (64 << 10));
-    batch_ = prefix_;
+    batch_.clear(static_cast<int>(forms_.size()));
 }
 
-QByteArray& BatchWriter::beginRow() {
-    if (!rowStarts_.empty()) batch_.append(',');
-    rowStarts_.push_back(batch_.size());
-    batch_.append('(');
-    return batch_;
-}
+BatchWriter::~BatchWriter() = default;
 
-bool BatchWriter::endRow() {
-    batch_.append(')');
+bool BatchWriter::addRow(const FieldValue* values) {
     if (stopped_) return false;
-    const qsizetype rows = static_cast<qsizetype>(rowStarts_.size());
-    if (batch_.size() > limits_.packetBytes - kPacketMargin && rows > 1) {
-        // The newest row does not fit beside the others: they go first, it starts a new batch.
-        if (!send(rows - 1, rowStarts_.back() - 1)) return false;
-    }
-    if (batch_.size() > limits_.packetBytes - kPacketMargin) {
-        // The server would refuse this row and drop the connection, and the uncommitted rows
-        // before it would go with it. Refuse it here as the server would; stop() commits them.
-        stop({kPacketTooLarge,
-              QStringLiteral("Got a packet bigger than 'max_allowed_packet' bytes")});
+    const int columns = batch_.columns();
+    qsizetype rowBytes = 4;
+    for (int c = 0; c < columns; ++c) rowBytes += WrittenSize(values[c]);
+    // A row that does not fit beside the others starts a batch of its own.
+    if (batch_.rows() > 0 &&
+        prefix_.size() + batchBytes_ + rowBytes > limits_.packetBytes - kPacketMargin && !send()) {
         return false;
     }
-    if (batch_.size() >= limits_.statementBytes) {
-        return send(static_cast<qsizetype>(rowStarts_.size()), batch_.size());
-    }
-    return true;
+    for (int c = 0; c < columns; ++c) batch_.appendValue(values[c]);
+    batch_.endRow();
+    batchBytes_ += rowBytes;
+    return batchBytes_ < limits_.statementBytes || send();
 }
 
 bool BatchWriter::finish() {
-    if (!stopped_ && !rowStarts_.empty()) {
-        send(static_cast<qsizetype>(rowStarts_.size()), batch_.size());
-    }
+    if (!stopped_ && batch_.rows() > 0) send();
     if (!stopped_ && inTransaction_) commit();
     return !stopped_;
+}
+
+void BatchWriter::appendRowText(QByteArray& out, int row) const {
+    out.append('(');
+    for (int c = 0; c < batch_.columns(); ++c) {
+        if (c > 0) out.append(", ", 2);
+        const FieldValue value = batch_.value(row, c);
+        const QByteArrayView bytes = value.bytes();
+        AppendLiteral(out, bytes.data(), bytes.size(), value.isNull(),
+                      forms_[static_cast<size_t>(c)], backslashEscapes_);
+    }
+    out.append(')');
+}
+
+bool BatchWriter::runBulk(StatementFailure& failure) {
+    const int rows = batch_.rows();
+    const int columns = batch_.columns();
+    const size_t cells = static_cast<size_t>(rows) * static_cast<size_t>(columns);
+    bulkData_.resize(cells);
+    bulkLengths_.resize(cells);
+    bulkNulls_.resize(cells);
+    for (int c = 0; c < columns; ++c) {
+        for (int r = 0; r < rows; ++r) {
+            const size_t i =
+                static_cast<size_t>(c) * static_cast<size_t>(rows) + static_cast<size_t>(r);
+            const FieldValue value = batch_.value(r, c);
+            bulkData_[i] = value.bytes().data();
+            bulkLengths_[i] = static_cast<unsigned long>(value.bytes().size());
+            bulkNulls_[i] = value.isNull() ? 1 : 0;
+        }
+    }
+    return TryRun(failure, [&] {
+        bulk_->execute(static_cast<unsigned>(rows), bulkData_.data(), bulkLengths_.data(),
+                       bulkNulls_.data());
+    });
+}
+
+bool BatchWriter::runBatch(StatementFailure& failure) {
+    if (batch_.rows() > 1 && !bulkPrepared_) {
+        bulkPrepared_ = true;
+        QByteArray sql = prefix_ + '(';
+        std::vector<bool> binary;
+        for (LiteralForm form : forms_) {
+            sql.append(binary.empty() ? "?" : ", ?");
+            binary.push_back(form == LiteralForm::Bytes);
+        }
+        sql.append(')');
+        bulk_ = destination_.prepareBulk(sql, binary);
+    }
+    if (batch_.rows() > 1 && bulk_) return runBulk(failure);
+    text_ = prefix_;
+    for (int r = 0; r < batch_.rows(); ++r) {
+        if (r > 0) text_.append(',');
+        appendRowText(text_, r);
+    }
+    return TryExecute(destination_, text_, failure);
+}
+
+bool BatchWriter::send() {
+    if (!begin()) return false;
+    const int rows = batch_.rows();
+    StatementFailure failure;
+    if (runBatch(failure)) {
+        rowsWritten_ += rows;
+    } else if (rows == 1) {
+        stop(failure);
+        return false;
+    } else {
+        // Find out which rows the refused batch left, then write the rest one by one.
+        int alreadyIn = 0;
+        if (transactional_) {
+            StatementFailure rollback;
+            if (!TryExecute(destination_, kRollbackToSavepoint, rollback)) {
+                stop(failure);
+                return false;
+            }
+        } else {
+            qint64 count = 0;
+            StatementFailure counting;
+            const QString sql = QStringLiteral("SELECT COUNT(*) FROM ") + QuoteIdentifier(table_);
+            if (!TryQueryNumber(destination_, sql, count, counting)) {
+                stop(failure);
+                return false;
+            }
+            alreadyIn = static_cast<int>(qBound(qint64{0}, count - rowsWritten_, qint64{rows}));
+            rowsWritten_ += alreadyIn;
+        }
+        if (!replay(alreadyIn)) return false;
+    }
+    uncommittedBytes_ += batch_.bytes();
+    batch_.clear(batch_.columns());
+    batchBytes_ = 0;
+    if (uncommittedBytes_ >= limits_.commitBytes && inTransaction_) return commit();
+    return true;
+}
+
+bool BatchWriter::replay(int firstRow) {
+    for (int row = firstRow; row < batch_.rows(); ++row) {
+        text_ = prefix_;
+        appendRowText(text_, row);
+        StatementFailure failure;
+        if (!TryExecute(destination_, text_, failure)) {
+            stop(failure);
+            return false;
+        }
+        ++rowsWritten_;
+    }
+    return true;
 }
 
 bool BatchWriter::begin() {
@@ -73,70 +175,6 @@ bool BatchWriter::begin() {
     if (!TryExecute(destination_, kSavepoint, failure)) {
         stop(failure);
         return false;
-    }
-    return true;
-}
-
-// Sends the first `rowCount` rows of the batch, which take its first `bytes` bytes, and removes
-// them from the batch.
-bool BatchWriter::send(qsizetype rowCount, qsizetype bytes) {
-    if (!begin()) return false;
-    StatementFailure failure;
-    bool written = TryExecute(destination_, QByteArrayView(batch_.constData(), bytes), failure);
-    if (written) {
-        rowsWritten_ += rowCount;
-    } else if (rowCount == 1) {
-        stop(failure);
-        return false;
-    } else {
-        // Find out which rows the refused statement left, then write the rest one by one.
-        qsizetype alreadyIn = 0;
-        if (transactional_) {
-            StatementFailure rollback;
-            if (!TryExecute(destination_, kRollbackToSavepoint, rollback)) {
-                stop(failure);
-                return false;
-            }
-        } else {
-            qint64 count = 0;
-            StatementFailure counting;
-            const QString sql = QStringLiteral("SELECT COUNT(*) FROM ") + QuoteIdentifier(table_);
-            if (!TryQueryNumber(destination_, sql, count, counting)) {
-                stop(failure);
-                return false;
-            }
-            alreadyIn = static_cast<qsizetype>(qBound<qint64>(0, count - rowsWritten_, rowCount));
-            rowsWritten_ += alreadyIn;
-        }
-        if (!replay(alreadyIn, rowCount)) return false;
-    }
-    uncommittedBytes_ += bytes;
-    // Keep whatever follows the sent rows (at most the one row that did not fit).
-    const qsizetype rest = rowCount < static_cast<qsizetype>(rowStarts_.size())
-                               ? rowStarts_[static_cast<size_t>(rowCount)]
-                               : batch_.size();
-    batch_.remove(prefix_.size(), rest - prefix_.size());
-    rowStarts_.erase(rowStarts_.begin(), rowStarts_.begin() + rowCount);
-    for (qsizetype& start : rowStarts_) start -= rest - prefix_.size();
-    if (uncommittedBytes_ >= limits_.commitBytes && inTransaction_) return commit();
-    return true;
-}
-
-bool BatchWriter::replay(qsizetype firstRow, qsizetype rowCount) {
-    QByteArray single;
-    for (qsizetype row = firstRow; row < rowCount; ++row) {
-        const qsizetype start = rowStarts_[static_cast<size_t>(row)];
-        const qsizetype end = row + 1 < static_cast<qsizetype>(rowStarts_.size())
-                                  ? rowStarts_[static_cast<size_t>(row + 1)] - 1
-                                  : batch_.size();
-        single = prefix_;
-        single.append(batch_.constData() + start, end - start);
-        StatementFailure failure;
-        if (!TryExecute(destination_, single, failure)) {
-            stop(failure);
-            return false;
-        }
-        ++rowsWritten_;
     }
     return true;
 }

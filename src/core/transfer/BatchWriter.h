@@ -2,19 +2,25 @@
 
 #include <QByteArray>
 #include <QString>
+#include <memory>
 #include <vector>
 
 #include "ExecuteSQL.h"
+#include "RowBlock.h"
+#include "SqlText.h"
 
 namespace tablemill {
 
+class BulkStatement;
 class DatabaseSession;
 
-// Writes the rows of one table as multi-row INSERT statements, each kept under the
-// destination's packet limit, inside transactions committed in chunks. What the destination
-// shows afterwards is what one INSERT per row would have left: when a statement is refused,
-// its rows are replayed one by one so that exactly the rows before the refused row stay, and
-// the refused row's own failure is kept for the one box the caller shows.
+// Writes the rows of one table in batches, each kept under the destination's packet limit,
+// inside transactions committed in chunks. A batch runs as one prepared INSERT over all its
+// rows where the server offers bulk execution, else as one multi-row INSERT; a batch of one
+// row is the single-row statement INSERT INTO `t` VALUES(...). What the destination shows
+// afterwards is what one statement per row would have left: when a batch is refused, its rows
+// are replayed one by one as single-row statements, so that exactly the rows before the
+// refused row stay, and the refused row's own failure is kept for the one box the caller shows.
 class BatchWriter {
   public:
     struct Limits {
@@ -23,16 +29,16 @@ class BatchWriter {
         qsizetype commitBytes = 32 << 20;    // a transaction is committed after this much
     };
 
-    // `transactional`: the destination table can roll back a refused statement. Otherwise a
-    // refused batch may have left some of its rows, which are counted rather than rewritten.
-    BatchWriter(DatabaseSession& destination, const QString& table, bool transactional,
-                const Limits& limits);
+    // `forms`: how each column's values are written. `transactional`: the destination table
+    // can roll a refused statement back; otherwise a refused batch may have left some of its
+    // rows, which are counted rather than written twice.
+    BatchWriter(DatabaseSession& destination, const QString& table, std::vector<LiteralForm> forms,
+                bool transactional, bool backslashEscapes, const Limits& limits);
+    ~BatchWriter();
 
-    // The buffer the caller appends one row's literals to, separated by ", ", between
-    // beginRow() and endRow().
-    QByteArray& beginRow();
-    // Returns false once a statement has been refused; nothing more is written then.
-    bool endRow();
+    // Adds one row, a value per column. Returns false once a statement has been refused;
+    // nothing more is written then.
+    bool addRow(const FieldValue* values);
     // Writes what is left and commits. Returns false when a statement was refused.
     bool finish();
 
@@ -40,19 +46,30 @@ class BatchWriter {
     const StatementFailure& failure() const { return failure_; }
 
   private:
+    bool send();
+    bool runBatch(StatementFailure& failure);
+    bool runBulk(StatementFailure& failure);
+    void appendRowText(QByteArray& out, int row) const;
+    bool replay(int firstRow);
     bool begin();
-    bool send(qsizetype rowCount, qsizetype bytes);
-    bool replay(qsizetype firstRow, qsizetype rowCount);
     bool commit();
     void stop(const StatementFailure& failure);
 
     DatabaseSession& destination_;
     QString table_;
+    std::vector<LiteralForm> forms_;
     bool transactional_;
+    bool backslashEscapes_;
     Limits limits_;
     QByteArray prefix_;  // INSERT INTO `t` VALUES
-    QByteArray batch_;
-    std::vector<qsizetype> rowStarts_;  // offset of each row's "(" in batch_
+    RowBlock batch_;
+    qsizetype batchBytes_ = 0;  // what the batch's statement takes at most
+    QByteArray text_;
+    std::unique_ptr<BulkStatement> bulk_;
+    bool bulkPrepared_ = false;
+    std::vector<const char*> bulkData_;
+    std::vector<unsigned long> bulkLengths_;
+    std::vector<char> bulkNulls_;
     qsizetype uncommittedBytes_ = 0;
     qint64 rowsWritten_ = 0;
     bool inTransaction_ = false;

@@ -11,9 +11,9 @@ namespace {
 constexpr unsigned kUnknownFailure = 2000;  // the client library's "unknown error"
 }  // namespace
 
-bool TryExecute(DatabaseSession& session, QByteArrayView statement, StatementFailure& failure) {
+bool TryRun(StatementFailure& failure, const std::function<void()>& body) {
     try {
-        session.execute(statement);
+        body();
         return true;
     } catch (const DatabaseError& e) {
         failure = {e.number(), e.description()};
@@ -23,18 +23,16 @@ bool TryExecute(DatabaseSession& session, QByteArrayView statement, StatementFai
     return false;
 }
 
+bool TryExecute(DatabaseSession& session, QByteArrayView statement, StatementFailure& failure) {
+    return TryRun(failure, [&] { session.execute(statement); });
+}
+
 bool TryQueryNumber(DatabaseSession& session, const QString& sql, qint64& value,
                     StatementFailure& failure) {
-    try {
+    return TryRun(failure, [&] {
         RowSet rows = session.query(sql, ResultMode::Buffered);
         value = rows.eof() ? 0 : rows.field(0).text().toLongLong();
-        return true;
-    } catch (const DatabaseError& e) {
-        failure = {e.number(), e.description()};
-    } catch (...) {
-        failure = {kUnknownFailure, DescribeCurrentException()};
-    }
-    return false;
+    });
 }
 
 void ShowRuntimeError(UserInterface& ui, const StatementFailure& failure) {

@@ -2,6 +2,7 @@
 
 #include <QByteArrayView>
 #include <QString>
+#include <functional>
 
 namespace tablemill {
 
@@ -13,6 +14,9 @@ struct StatementFailure {
     unsigned number = 0;
     QString description;
 };
+
+// Runs `body`; turns whatever it throws into `failure` and returns false.
+bool TryRun(StatementFailure& failure, const std::function<void()>& body);
 
 // Runs a statement; on failure fills `failure` and returns false. Shows nothing.
 bool TryExecute(DatabaseSession& session, QByteArrayView statement, StatementFailure& failure);

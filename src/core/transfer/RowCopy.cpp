@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "EventPump.h"
+#include "RowReader.h"
 #include "SchemaCopy.h"
 #include "SqlText.h"
 #include "app/ErrorTrap.h"
@@ -12,6 +13,9 @@
 namespace tablemill {
 
 namespace {
+
+// Rows travel from the reading thread in blocks of about this size.
+constexpr qsizetype kBlockBytes = 1 << 20;
 
 bool IsFloatingType(const QString& type) {
     return type.startsWith(QLatin1String("float"), Qt::CaseInsensitive) ||
@@ -51,28 +55,30 @@ bool CopyRows(ErrorTrap& trap, UserInterface& ui, DatabaseSession& source,
         forms.push_back(rows.column(i).binaryData ? LiteralForm::Bytes : LiteralForm::Text);
     }
     const int columns = static_cast<int>(forms.size());
-
-    BatchWriter writer(destination, table, settings.transactional, settings.limits);
+    BatchWriter writer(destination, table, std::move(forms), settings.transactional,
+                       settings.backslashEscapes, settings.limits);
     EventPump pump(ui);
+    std::vector<FieldValue> values(static_cast<size_t>(columns));
     qint64 copied = 0;
-    while (true) {
-        bool atEnd = true;
-        // A row set that cannot be read ends the loop once its failure has been shown.
-        if (!trap.step(204, [&] { atEnd = rows.eof(); }) || atEnd) break;
-        pump.tick();
-        QByteArray& out = writer.beginRow();
-        for (int i = 0; i < columns; ++i) {
-            if (i > 0) out.append(", ", 2);
-            const FieldValue value = rows.field(i);
-            const QByteArrayView bytes = value.bytes();
-            AppendLiteral(out, bytes.data(), bytes.size(), value.isNull(),
-                          forms[static_cast<size_t>(i)], settings.backslashEscapes);
+    {
+        RowReader reader(rows, kBlockBytes);
+        while (const RowBlock* block = reader.next()) {
+            for (int r = 0; r < block->rows() && !writer.stopped(); ++r) {
+                for (int c = 0; c < columns; ++c)
+                    values[static_cast<size_t>(c)] = block->value(r, c);
+                if (!writer.addRow(values.data())) break;
+                ++copied;
+                ui.setProgress(100.0 * static_cast<double>(copied) /
+                               static_cast<double>(qMax(expected, copied)));
+                pump.tick();
+            }
+            if (writer.stopped()) break;
         }
-        if (!writer.endRow()) break;
-        ++copied;
-        ui.setProgress(100.0 * static_cast<double>(copied) /
-                       static_cast<double>(qMax(expected, copied)));
-        if (!trap.step(218, [&] { rows.moveNext(); })) break;
+        reader.stop();
+        // A row set that cannot be read ends the loop once its failure has been shown.
+        if (const RowReader::Failure* failure = reader.failure()) {
+            trap.step(failure->step, [&] { std::rethrow_exception(failure->error); });
+        }
     }
     writer.finish();
     if (rows.isOpen()) trap.step(222, [&] { rows.close(); });

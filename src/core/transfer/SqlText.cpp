@@ -85,4 +85,16 @@ void AppendLiteral(QByteArray& out, const char* data, qsizetype size, bool isNul
     }
 }
 
+qsizetype LiteralSize(const char* data, qsizetype size, bool isNull, LiteralForm form,
+                      bool backslashEscapes) {
+    if (isNull) return 4;
+    if (form == LiteralForm::Bytes) return 3 + 2 * size;
+    qsizetype escaped = 0;
+    for (qsizetype i = 0; i < size; ++i) {
+        const char c = data[i];
+        escaped += c == '\'' || (backslashEscapes && (c == '\\' || c == '\0'));
+    }
+    return 2 + size + escaped;
+}
+
 }  // namespace tablemill

@@ -27,4 +27,8 @@ enum class LiteralForm {
 void AppendLiteral(QByteArray& out, const char* data, qsizetype size, bool isNull, LiteralForm form,
                    bool backslashEscapes);
 
+// The number of bytes AppendLiteral appends for the same value.
+qsizetype LiteralSize(const char* data, qsizetype size, bool isNull, LiteralForm form,
+                      bool backslashEscapes);
+
 }  // namespace tablemill
