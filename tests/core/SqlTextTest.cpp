@@ -51,6 +51,21 @@ TEST(AppendLiteral, WritesNullTextAndBytesForTheDestination) {
     EXPECT_EQ(Literal("a\r\nb|myseparaterz|c", LiteralForm::Text, true), "'a\r\nb|myseparaterz|c'");
 }
 
+TEST(LiteralSize, IsTheSizeOfTheWrittenLiteral) {
+    const QByteArrayView values[] = {"", "plain", "O'Brien", "C:\\temp",
+                                     QByteArrayView("\0'\\", 3)};
+    for (QByteArrayView v : values) {
+        for (LiteralForm form : {LiteralForm::Text, LiteralForm::Bytes}) {
+            for (bool escapes : {true, false}) {
+                for (bool null : {false, true}) {
+                    EXPECT_EQ(LiteralSize(v.data(), v.size(), null, form, escapes),
+                              Literal(v, form, escapes, null).size());
+                }
+            }
+        }
+    }
+}
+
 TEST(BuildCreateStatement, SpellsTheDocumentedItemsTableExactly) {
     ColumnDescription items;
     items.names = QStringList{"id", "name", "price", "kind"};

@@ -7,6 +7,7 @@ namespace tablemill {
 namespace {
 // Room for the command byte of the packet and a safety margin.
 constexpr qsizetype kPacketMargin = 1024;
+constexpr unsigned kPacketTooLarge = 1153;  // the server's ER_NET_PACKET_TOO_LARGE
 constexpr QByteArrayView kSavepoint = "SAVEPOINT tablemill_batch";
 constexpr QByteArrayView kRollbackToSavepoint = "ROLLBACK TO SAVEPOINT tablemill_batch";
 
@@ -37,9 +38,14 @@ bool BatchWriter::addRow(const FieldValue* values) {
     const int columns = batch_.columns();
     qsizetype rowBytes = 4;
     for (int c = 0; c < columns; ++c) rowBytes += WrittenSize(values[c]);
+    const qsizetype limit = limits_.packetBytes - kPacketMargin - prefix_.size();
     // A row that does not fit beside the others starts a batch of its own.
-    if (batch_.rows() > 0 &&
-        prefix_.size() + batchBytes_ + rowBytes > limits_.packetBytes - kPacketMargin && !send()) {
+    if (batch_.rows() > 0 && batchBytes_ + rowBytes > limit && !send()) return false;
+    if (rowBytes > limit && exactRowSize(values) > limit) {
+        // The server would refuse this row and drop the connection, and the uncommitted rows
+        // before it would go with it. Refuse it here as the server would; stop() commits them.
+        stop({kPacketTooLarge,
+              QStringLiteral("Got a packet bigger than 'max_allowed_packet' bytes")});
         return false;
     }
     for (int c = 0; c < columns; ++c) batch_.appendValue(values[c]);
@@ -52,6 +58,16 @@ bool BatchWriter::finish() {
     if (!stopped_ && batch_.rows() > 0) send();
     if (!stopped_ && inTransaction_) commit();
     return !stopped_;
+}
+
+qsizetype BatchWriter::exactRowSize(const FieldValue* values) const {
+    qsizetype size = 2 * batch_.columns();  // parentheses and separators
+    for (int c = 0; c < batch_.columns(); ++c) {
+        const QByteArrayView bytes = values[c].bytes();
+        size += LiteralSize(bytes.data(), bytes.size(), values[c].isNull(),
+                            forms_[static_cast<size_t>(c)], backslashEscapes_);
+    }
+    return size;
 }
 
 void BatchWriter::appendRowText(QByteArray& out, int row) const {

@@ -50,6 +50,7 @@ class BatchWriter {
     bool runBatch(StatementFailure& failure);
     bool runBulk(StatementFailure& failure);
     void appendRowText(QByteArray& out, int row) const;
+    qsizetype exactRowSize(const FieldValue* values) const;
     bool replay(int firstRow);
     bool begin();
     bool commit();
