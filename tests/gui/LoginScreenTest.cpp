@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -211,4 +212,19 @@ TEST(LoginScreen, ClosingItEndsTheProgramEvenWithTheTablesScreenLoaded) {
     login.show();
     login.close();
     EXPECT_EQ(world.programEnds, QList<bool>{false});
+}
+
+TEST(LoginScreen, ASaveThatFailsIsToldOnceNotOnEveryKeystroke) {
+    GuiWorld world;
+    QDir().mkpath(world.settings.filePath());  // a folder where the file should be
+    Form1& login = world.windows().form1();
+    login.show();
+    world.user.expectBoxWhere("one warning about the settings", [](const ScriptedUser::Box& b) {
+        return b.icon == Icon::Warning && b.title == "Tablemill";
+    });
+    auto* user = Find<QLineEdit>(login, "Text2");
+    QTest::mouseClick(user, Qt::LeftButton);
+    QTest::keyClicks(user, "root");
+    EXPECT_EQ(user->text(), "root");
+    EXPECT_EQ(world.user.boxes().size(), 1u);
 }

@@ -60,6 +60,8 @@ TEST(Splash, PictureWithAStripBelowTheBoxNearTheBottomAndFourBorderLines) {
         auto* box = Find<QCheckBox>(splash, "Check1");
         EXPECT_EQ(box->text(), "Hide this at next startup");
         EXPECT_FALSE(box->isChecked());
+        EXPECT_EQ(box->palette().color(box->backgroundRole()), QColor(Qt::white));
+        EXPECT_TRUE(box->autoFillBackground());
         EXPECT_EQ(box->x(), TwipsToPixelsX(120));
         EXPECT_EQ(box->height(), TwipsToPixelsY(375));
         EXPECT_EQ(splash.height() - (box->y() + box->height()), TwipsToPixelsY(20));

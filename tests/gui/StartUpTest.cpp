@@ -124,7 +124,7 @@ TEST(StartUp, AnUnreadableSettingsStoreIsReportedOnceAndNotOverwritten) {
     GuiWorld world;
     QDir().mkpath(world.settings.filePath());  // a folder where the file should be
     world.user.expectBoxWhere("one warning about the settings", [](const ScriptedUser::Box& b) {
-        return b.icon == Icon::Warning && b.text.contains("default settings");
+        return b.icon == Icon::Warning && b.text.contains("is not a file");
     });
     world.windows().start();
     EXPECT_EQ(world.user.boxes().size(), 1u);

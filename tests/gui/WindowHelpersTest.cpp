@@ -43,7 +43,7 @@ QByteArray CursorFile(int hotX, int hotY) {
 }
 
 QColor Background(const QWidget* widget) {
-    return widget->palette().color(QPalette::Window);
+    return widget->palette().color(widget->backgroundRole());
 }
 
 // A mouse move over `widget` at `position` (its own coordinates), as the window system sends it.

@@ -21,7 +21,7 @@ Environment DesktopEnvironment(SettingsStore& settings) {
         // An operation lets events run, so the close arrives inside it; returning would let it
         // go on with no window. Every edit is already saved, so ending here loses nothing.
         if (operationRunning) std::_Exit(EXIT_SUCCESS);
-        QCoreApplication::quit();
+        QCoreApplication::exit(EXIT_SUCCESS);
     };
     return environment;
 }

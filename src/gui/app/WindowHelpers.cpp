@@ -16,9 +16,11 @@ namespace tablemill {
 
 namespace {
 
+// Each kind of control paints its background from its own palette role (a check box from
+// Button, a frame from Window).
 void SetBackground(QWidget& widget, const QColor& color) {
     QPalette palette = widget.palette();
-    palette.setColor(QPalette::Window, color);
+    palette.setColor(widget.backgroundRole(), color);
     widget.setPalette(palette);
     widget.setAutoFillBackground(true);
 }

@@ -86,7 +86,8 @@ QString LoginHelpText() {
 }
 
 Form1::Form1(Windows& windows)
-    : MainWindow(windows, QStringLiteral("Form1"), {}, kClientWidth, kClientHeight, kControls) {
+    : MainWindow(windows, QStringLiteral("Form1"), {}, kClientWidth, kClientHeight, kControls),
+      settingsNotice_(ui(), windows.settings()) {
     for (Side side : {Side::One, Side::Two}) {
         for (ProfileField f : kFields) {
             connect(field(side, f), &QLineEdit::textChanged, this,
@@ -122,8 +123,7 @@ ConnectionProfile Form1::profile(Side side) const {
 }
 
 void Form1::saveField(Side side, ProfileField f, const QString& text) {
-    if (holdSaves_) return;
-    SaveProfileField(windows_.settings(), side, f, text);
+    settingsNotice_.saved(SaveProfileField(windows_.settings(), side, f, text));
 }
 
 void Form1::Form_Load() {
@@ -131,16 +131,10 @@ void Form1::Form_Load() {
 }
 
 void Form1::restoreProfiles() {
-    const QString problem = windows_.settings().readProblem(kSettingsApplication);
-    if (!problem.isEmpty()) {
-        ui().messageBox(problem + QStringLiteral(" Tablemill starts with the default settings."),
-                        kAppTitle, Buttons::Ok, Icon::Warning);
-    }
-    holdSaves_ = !problem.isEmpty();
+    settingsNotice_.checkAtStartUp();
     RestoreProfiles(windows_.settings(), [this](Side side, ProfileField f, const QString& value) {
         field(side, f)->setText(value);
     });
-    holdSaves_ = false;
 }
 
 void Form1::PushButton3_Click() {

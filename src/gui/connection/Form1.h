@@ -5,6 +5,7 @@
 #include "app/MainWindow.h"
 #include "connection/ConnectionProfile.h"
 #include "connection/ProfileSettings.h"
+#include "connection/SettingsNotice.h"
 
 class QLineEdit;
 
@@ -44,9 +45,8 @@ class Form1 : public MainWindow, public ProfileSource {
   private:
     void saveField(Side side, ProfileField field, const QString& text);
 
-    // While restoring from a store that could not be read, the defaults are not written back
-    // over it.
-    bool holdSaves_ = false;
+    // Says once per run when the settings cannot be read or saved.
+    SettingsNotice settingsNotice_;
 };
 
 }  // namespace tablemill
