@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <QTcpServer>
-
+#include "Listeners.h"
 #include "TestServer.h"
 #include "app/UserInterface.h"
 #include "connection/ConnectionTest.h"
@@ -56,15 +55,6 @@ class Witness : public UserInterface {
     Pointer pointer_ = Pointer::Default;
     QtMessageHandler previous_ = nullptr;
 };
-
-// A port on this machine where nothing listens.
-QString ClosedPort() {
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    const QString port = QString::number(probe.serverPort());
-    probe.close();
-    return port;
-}
 
 // Runs every operation that opens a session with `profile` on both sides and returns what a
 // person and the log saw.

@@ -1,6 +1,8 @@
 #include "PrivateServer.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <stdexcept>
@@ -17,7 +19,16 @@ QString EnvValue(const QString& envText, const QString& name) {
 
 }  // namespace
 
-PrivateServer::PrivateServer(Transport transport) {
+namespace {
+QString ServerFolderTemplate() {
+    const QString base = QFileInfo(QStringLiteral("/dev/shm")).isWritable()
+                             ? QStringLiteral("/dev/shm")
+                             : QDir::tempPath();
+    return base + QStringLiteral("/tablemill-server-XXXXXX");
+}
+}  // namespace
+
+PrivateServer::PrivateServer(Transport transport) : dir_(ServerFolderTemplate()) {
     if (!dir_.isValid()) throw std::runtime_error("cannot create a folder for a private server");
     serverDir_ = dir_.path() + QStringLiteral("/server");
     run(QStringLiteral("start"),

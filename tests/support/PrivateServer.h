@@ -30,7 +30,7 @@ class PrivateServer {
   private:
     void run(const QString& action, const QStringList& extra = {});
 
-    QTemporaryDir dir_;
+    QTemporaryDir dir_;  // in memory where the machine has /dev/shm: DDL-heavy tests stay quick
     QString serverDir_;
     ServerAddress address_;
 };
