@@ -254,3 +254,16 @@ TEST(TablesScreenProgress, TheWindowsOwnProgressBarTakesTheTransfersValue) {
     tables.ui().setProgress(0);
     EXPECT_EQ(bar->value(), 0);
 }
+
+TEST_F(TablesScreen, ClosingAWindowInTheMiddleOfAnOperationEndsTheProgramAtOnce) {
+    Form2& tables = open({"a", "b"}, {});
+    Click(tables, "PushButton11");
+    Form1& login = world.windows().form1();
+    world.user.onProcessEvents([&] {
+        if (world.programEnds.isEmpty()) login.close();
+    });
+    Click(login, "PushButton2");
+    world.user.onProcessEvents({});
+    // The program is told an operation is running, so it does not wait for it to finish.
+    EXPECT_EQ(world.programEnds, QList<bool>{true});
+}
