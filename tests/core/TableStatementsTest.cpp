@@ -10,20 +10,14 @@ using namespace tablemill::test;
 
 namespace {
 
-// The server's general log, switched on for one test: the statements that reached the server
-// from the sessions opened on one database.
+// The server's general log: the statements that reached the server from the sessions opened on
+// one database. Tests run in parallel against one server, so the log is switched on and left on:
+// switching it off would cut another test's log short.
 class StatementLog {
   public:
     explicit StatementLog(ScratchDatabase& db) : db_(db) {
         db_.exec("SET GLOBAL log_output = 'TABLE'");
         db_.exec("SET GLOBAL general_log = 1");
-    }
-    ~StatementLog() {
-        try {
-            db_.exec("SET GLOBAL general_log = 0");
-        } catch (...) {
-            ADD_FAILURE() << "could not switch the general log off";
-        }
     }
     StatementLog(const StatementLog&) = delete;
     StatementLog& operator=(const StatementLog&) = delete;

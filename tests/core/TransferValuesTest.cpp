@@ -32,6 +32,8 @@ TEST(TransferValues, TheDocumentedItemsExamplesReachTheServerAsWritten) {
     insert.one.exec("CREATE TABLE items (id INT, name VARCHAR(50), path VARCHAR(50), note TEXT)");
     insert.one.exec(R"(INSERT INTO items VALUES (7, 'O''Brien', 'C:\\temp', NULL))");
 
+    // Tests run in parallel against one server: the log is switched on and left on, since
+    // switching it off would cut another test's log short.
     create.one.exec("SET GLOBAL log_output = 'TABLE'");
     create.one.exec("SET GLOBAL general_log = 1");
     for (SendBed* bed : {&create, &insert}) {
@@ -41,7 +43,6 @@ TEST(TransferValues, TheDocumentedItemsExamplesReachTheServerAsWritten) {
     }
     const QStringList created = LoggedWrites(create.one, create.two.name());
     const QStringList inserted = LoggedWrites(create.one, insert.two.name());
-    create.one.exec("SET GLOBAL general_log = 0");
 
     ASSERT_FALSE(created.isEmpty());
     EXPECT_EQ(created.first(),
