@@ -9,6 +9,7 @@
 #include "tables/MySQLTables.h"
 #include "tables/TableList.h"
 #include "tables/TableOperations.h"
+#include "transfer/SendTables.h"
 
 using namespace tablemill;
 using namespace tablemill::test;
@@ -80,6 +81,9 @@ QStringList EverythingShownFor(const ConnectionProfile& profile) {
         RenameTable(witness, profiles, one, side);
         one.setSelected(0, true);
         DeleteTables(witness, profiles, one, side);
+        TableList other;
+        other.append(QStringLiteral("a"));
+        SendTables(witness, profiles, one, other, side);
     }
     EXPECT_GT(witness.boxCount(), 8) << "the failure paths were not taken";
     return witness.everything();
