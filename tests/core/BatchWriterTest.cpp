@@ -27,16 +27,28 @@ bool WriteRows(BatchWriter& writer, int count, int bad, qsizetype textBytes) {
     return writer.finish();
 }
 
+// INSERT statements this session has run (a bulk execution counts once).
+int Inserts(ScratchDatabase& db) {
+    return db
+        .scalar(
+            "SELECT VARIABLE_VALUE FROM information_schema.SESSION_STATUS WHERE "
+            "VARIABLE_NAME = 'COM_INSERT'")
+        .toInt();
+}
+
 struct Case {
     const char* engine;
     bool transactional;
+    bool bulk;
 };
 
 }  // namespace
 
 TEST(BatchWriter, ARefusedBatchLeavesExactlyTheRowsBeforeTheRefusedRowOnEveryEngine) {
-    for (const Case& c : {Case{"InnoDB", true}, Case{"MyISAM", false}, Case{"Aria", false}}) {
-        SCOPED_TRACE(c.engine);
+    for (const Case& c :
+         {Case{"InnoDB", true, true}, Case{"MyISAM", false, true}, Case{"Aria", false, true},
+          Case{"InnoDB", true, false}, Case{"MyISAM", false, false}}) {
+        SCOPED_TRACE(std::string(c.engine) + (c.bulk ? " bulk" : " statements"));
         ScratchDatabase db;
         DatabaseSession source;
         source.open(db.connectionString());
@@ -50,8 +62,12 @@ TEST(BatchWriter, ARefusedBatchLeavesExactlyTheRowsBeforeTheRefusedRowOnEveryEng
         BatchWriter::Limits small = setup.limits;
         small.statementBytes = 300;  // a few rows per statement
         small.commitBytes = 1000;
+        small.bulk = c.bulk;
         BatchWriter writer(destination, "t", kForms, c.transactional, true, small);
+        const int insertsBefore = Inserts(db);
         EXPECT_FALSE(WriteRows(writer, 100, 37, 20));
+        // Batches of several rows, and single rows only for the replay of the refused batch.
+        EXPECT_LT(Inserts(db) - insertsBefore, 20);
         EXPECT_TRUE(writer.failure().description.contains("Incorrect string value"));
         EXPECT_EQ(writer.failure().number, 1366u);
         EXPECT_EQ(
@@ -69,9 +85,11 @@ TEST(BatchWriter, RowsThatDoNotFitBesideEachOtherUnderThePacketLimitGoSeparately
     db.exec("CREATE TABLE t (id INT, s TEXT)");
     BatchWriter::Limits limits;
     limits.packetBytes = 1024 + 4500;  // room for two rows of 1000 bytes, not three
+    limits.bulk = false;               // plain statements, whose text the packet limit bounds
     limits.statementBytes = 1 << 20;
     BatchWriter writer(db.session(), "t", kForms, true, true, limits);
     EXPECT_TRUE(WriteRows(writer, 25, 0, 1000));
+    EXPECT_EQ(Inserts(db), 13);
     EXPECT_EQ(db.scalar("SELECT CONCAT(COUNT(*), ',', COUNT(DISTINCT id), ',', SUM(LENGTH(s))) "
                         "FROM t"),
               "25,25,25000");

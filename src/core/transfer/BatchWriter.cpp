@@ -106,7 +106,7 @@ bool BatchWriter::runBulk(StatementFailure& failure) {
 }
 
 bool BatchWriter::runBatch(StatementFailure& failure) {
-    if (batch_.rows() > 1 && !bulkPrepared_) {
+    if (batch_.rows() > 1 && !bulkPrepared_ && limits_.bulk) {
         bulkPrepared_ = true;
         QByteArray sql = prefix_ + '(';
         std::vector<bool> binary;

@@ -27,6 +27,7 @@ class BatchWriter {
         qsizetype statementBytes = 1 << 20;  // a batch is sent once it reaches this size
         qsizetype packetBytes = 1 << 24;     // the destination's max_allowed_packet
         qsizetype commitBytes = 32 << 20;    // a transaction is committed after this much
+        bool bulk = true;  // false: multi-row INSERT statements even where bulk execution exists
     };
 
     // `forms`: how each column's values are written. `transactional`: the destination table
