@@ -281,7 +281,7 @@ bool DatabaseSession::backslashEscapes() const {
 
 struct BulkStatement::Impl {
     struct Closer {
-        void operator()(MYSQL_STMT* stmt) const { mysql_stmt_close(stmt); }
+        void operator()(MYSQL_STMT* statement) const { mysql_stmt_close(statement); }
     };
     std::unique_ptr<MYSQL_STMT, Closer> stmt;
     std::vector<MYSQL_BIND> binds;
