@@ -28,7 +28,7 @@ qint64 Number(DatabaseSession& session, const QString& sql) {
     return rows.eof() ? 0 : rows.field(0).text().toLongLong();
 }
 
-constexpr qsizetype kStatementBytes = 1 << 20;
+constexpr qsizetype kStatementBytes = 4 << 20;
 constexpr qsizetype kCommitBytes = 32 << 20;
 
 }  // namespace
