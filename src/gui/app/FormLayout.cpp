@@ -74,18 +74,19 @@ void SetClientSizeTwips(QWidget& window, int width, int height) {
     window.setFixedSize(TwipsToPixelsX(width), TwipsToPixelsY(height));
 }
 
-QHash<QString, QWidget*> BuildControls(QWidget& window, std::span<const ControlSpec> controls) {
+QHash<QString, QWidget*> BuildControls(QWidget& window, std::span<const ControlLayout> controls) {
     QHash<QString, QWidget*> byName;
     std::map<int, QWidget*> tabOrder;
-    for (const ControlSpec& spec : controls) {
-        QWidget* parent = spec.container ? byName.value(QLatin1String(spec.container)) : &window;
-        QWidget* widget = Create(spec.kind, QString::fromUtf8(spec.caption), parent);
-        widget->setObjectName(QLatin1String(spec.name));
-        widget->setFont(spec.kind == ControlKind::PushButton ? PushButtonFont() : ControlFont());
-        widget->setGeometry(TwipsToPixelsX(spec.left), TwipsToPixelsY(spec.top),
-                            TwipsToPixelsX(spec.width), TwipsToPixelsY(spec.height));
-        if (spec.tabIndex >= 0 && widget->focusPolicy() != Qt::NoFocus)
-            tabOrder[spec.tabIndex] = widget;
+    for (const ControlLayout& control : controls) {
+        QWidget* parent =
+            control.container ? byName.value(QLatin1String(control.container)) : &window;
+        QWidget* widget = Create(control.kind, QString::fromUtf8(control.caption), parent);
+        widget->setObjectName(QLatin1String(control.name));
+        widget->setFont(control.kind == ControlKind::PushButton ? PushButtonFont() : ControlFont());
+        widget->setGeometry(TwipsToPixelsX(control.left), TwipsToPixelsY(control.top),
+                            TwipsToPixelsX(control.width), TwipsToPixelsY(control.height));
+        if (control.tabIndex >= 0 && widget->focusPolicy() != Qt::NoFocus)
+            tabOrder[control.tabIndex] = widget;
         byName.insert(widget->objectName(), widget);
     }
     QWidget* previous = nullptr;

@@ -13,7 +13,7 @@ enum class ControlKind { Frame, Label, TextBox, PushButton, List, ProgressBar };
 
 // One control of a window as the designer laid it out: position and size in twips relative to
 // its container, and its place in the keyboard tab order (-1 when it takes no focus).
-struct ControlSpec {
+struct ControlLayout {
     const char* name;
     ControlKind kind;
     const char* container;  // nullptr: the window itself
@@ -34,6 +34,6 @@ void SetClientSizeTwips(QWidget& window, int width, int height);
 
 // Creates the controls in the order given, each under its designer name as object name, and
 // chains the focusable ones in the order of their tab indexes. Returns the controls by name.
-QHash<QString, QWidget*> BuildControls(QWidget& window, std::span<const ControlSpec> controls);
+QHash<QString, QWidget*> BuildControls(QWidget& window, std::span<const ControlLayout> controls);
 
 }  // namespace tablemill

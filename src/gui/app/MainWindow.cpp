@@ -12,7 +12,7 @@
 namespace tablemill {
 
 MainWindow::MainWindow(Windows& windows, const QString& name, Qt::WindowFlags extraButtons,
-                       int widthTwips, int heightTwips, std::span<const ControlSpec> controls)
+                       int widthTwips, int heightTwips, std::span<const ControlLayout> controls)
     : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                            Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint | extraButtons),
       windows_(windows),

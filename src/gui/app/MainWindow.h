@@ -26,7 +26,7 @@ class MainWindow : public QWidget {
 
   protected:
     MainWindow(Windows& windows, const QString& name, Qt::WindowFlags extraButtons, int widthTwips,
-               int heightTwips, std::span<const ControlSpec> controls);
+               int heightTwips, std::span<const ControlLayout> controls);
 
     QWidget* control(const char* name) const { return controls_.value(QLatin1String(name)); }
     // A click on the button runs `handler`, unless an operation of either window is running.

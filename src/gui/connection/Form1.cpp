@@ -20,7 +20,7 @@ namespace {
 using K = ControlKind;
 
 // The login screen as laid out in twips, in creation order.
-constexpr ControlSpec kControls[] = {
+constexpr ControlLayout kControls[] = {
     {"PushButton4", K::PushButton, nullptr, "Help", 120, 120, 7800, 405, 25},
     {"Frame2", K::Frame, nullptr, "MySQL #2 Login (Note: Login can be same as #1)", 120, 3600, 7800,
      2865, 18},

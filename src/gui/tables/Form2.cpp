@@ -22,7 +22,7 @@ namespace {
 using K = ControlKind;
 
 // The tables screen as laid out in twips, in creation order.
-constexpr ControlSpec kControls[] = {
+constexpr ControlLayout kControls[] = {
     {"Frame1", K::Frame, nullptr, "MySQL #1 Tables", 120, 120, 3840, 4215, 3},
     {"List1", K::List, "Frame1", nullptr, 240, 360, 3330, 1635, 1},
     {"PushButton1", K::PushButton, "Frame1", "Select All", 240, 2100, 1600, 400, 4},
