@@ -130,7 +130,9 @@ TEST(LoginScreen, EnteringAFieldByTabOrMouseSelectsItsWholeTextAndEveryEditIsSav
 
     auto* database2 = Find<QLineEdit>(login, "Text8");
     QTest::mouseClick(database2, Qt::LeftButton);
-    QTest::keyClicks(database2, "db");
+    QTest::keyClicks(database2, "d");  // each keystroke is saved at once
+    EXPECT_EQ(world.settings.value("MyDatabase2"), "d");
+    QTest::keyClicks(database2, "b");
     EXPECT_EQ(world.settings.value("MyDatabase2"), "db");
     database2->clear();
     EXPECT_EQ(world.settings.value("MyDatabase2"), "");
