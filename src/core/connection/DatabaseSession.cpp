@@ -286,12 +286,14 @@ struct BulkStatement::Impl {
     std::unique_ptr<MYSQL_STMT, Closer> stmt;
     std::vector<MYSQL_BIND> binds;
     std::vector<bool> binary;
+    bool bulk = true;
 };
 
 BulkStatement::BulkStatement(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 BulkStatement::~BulkStatement() = default;
 
-void BulkStatement::execute(unsigned rows, const char** data, unsigned long* lengths, char* nulls) {
+quint64 BulkStatement::execute(unsigned rows, const char** data, unsigned long* lengths,
+                               char* nulls) {
     MYSQL_STMT* stmt = impl_->stmt.get();
     const size_t columns = impl_->binds.size();
     for (size_t c = 0; c < columns; ++c) {
@@ -303,18 +305,42 @@ void BulkStatement::execute(unsigned rows, const char** data, unsigned long* len
         bind.length = lengths + c * rows;
         bind.u.indicator = nulls + c * rows;
     }
-    size_t rowSize = 0;  // column-wise arrays
-    if (mysql_stmt_attr_set(stmt, STMT_ATTR_ARRAY_SIZE, &rows) ||
-        mysql_stmt_attr_set(stmt, STMT_ATTR_ROW_SIZE, &rowSize) ||
-        mysql_stmt_bind_param(stmt, impl_->binds.data()) || mysql_stmt_execute(stmt)) {
+    const auto fail = [stmt] {
         throw DatabaseError(mysql_stmt_errno(stmt), QString::fromUtf8(mysql_stmt_error(stmt)));
+    };
+    if (!impl_->bulk && rows != 1) {
+        throw DatabaseError(2000,
+                            QStringLiteral("A single-row statement was given %1 rows.").arg(rows));
     }
+    size_t rowSize = 0;  // column-wise arrays
+    if (impl_->bulk && (mysql_stmt_attr_set(stmt, STMT_ATTR_ARRAY_SIZE, &rows) ||
+                        mysql_stmt_attr_set(stmt, STMT_ATTR_ROW_SIZE, &rowSize))) {
+        fail();
+    }
+    if (mysql_stmt_bind_param(stmt, impl_->binds.data()) || mysql_stmt_execute(stmt)) fail();
+    return static_cast<quint64>(mysql_stmt_affected_rows(stmt));
+}
+
+unsigned BulkStatement::warningCount() const {
+    return mysql_warning_count(impl_->stmt->mysql);
 }
 
 std::unique_ptr<BulkStatement> DatabaseSession::prepareBulk(
     QByteArrayView sql, const std::vector<bool>& binaryParameters) {
+    return prepare(sql, binaryParameters, true);
+}
+
+std::unique_ptr<BulkStatement> DatabaseSession::prepareSingle(
+    QByteArrayView sql, const std::vector<bool>& binaryParameters) {
+    return prepare(sql, binaryParameters, false);
+}
+
+std::unique_ptr<BulkStatement> DatabaseSession::prepare(QByteArrayView sql,
+                                                        const std::vector<bool>& binaryParameters,
+                                                        bool bulk) {
     auto impl = std::make_unique<BulkStatement::Impl>();
     impl->stmt.reset(mysql_stmt_init(handle()));
+    impl->bulk = bulk;
     MYSQL_STMT* stmt = impl->stmt.get();
     unsigned long capabilities = 0;
     unsigned long mariadbCapabilities = 0;
@@ -323,7 +349,7 @@ std::unique_ptr<BulkStatement> DatabaseSession::prepareBulk(
                       &mariadbCapabilities);
     const bool bulkSupported = (capabilities & CLIENT_MYSQL) == 0 &&
                                (mariadbCapabilities & (MARIADB_CLIENT_STMT_BULK_OPERATIONS >> 32));
-    if (!stmt || !bulkSupported ||
+    if (!stmt || (bulk && !bulkSupported) ||
         mysql_stmt_prepare(stmt, sql.data(), static_cast<unsigned long>(sql.size())) != 0 ||
         mysql_stmt_param_count(stmt) != binaryParameters.size()) {
         return nullptr;
@@ -331,6 +357,22 @@ std::unique_ptr<BulkStatement> DatabaseSession::prepareBulk(
     impl->binds.resize(binaryParameters.size());
     impl->binary = binaryParameters;
     return std::unique_ptr<BulkStatement>(new BulkStatement(std::move(impl)));
+}
+
+void DatabaseSession::setCharacterSet(const char* charset) {
+    if (mysql_set_character_set(handle(), charset) != 0) throwError();
+}
+
+QString DatabaseSession::serverVersion() const {
+    return QString::fromUtf8(mysql_get_server_info(handle()));
+}
+
+bool DatabaseSession::isMariaDB() const {
+    return mariadb_connection(handle()) != 0;
+}
+
+unsigned DatabaseSession::warningCount() const {
+    return mysql_warning_count(handle());
 }
 
 unsigned long DatabaseSession::threadId() const {

@@ -24,7 +24,10 @@ class BulkStatement {
 
     // Column-wise arrays for `rows` rows: column c of row r is at [c * rows + r]. A null flag
     // of 1 makes the value NULL.
-    void execute(unsigned rows, const char** data, unsigned long* lengths, char* nulls);
+    // Returns the rows the server reports as written.
+    quint64 execute(unsigned rows, const char** data, unsigned long* lengths, char* nulls);
+    // Warnings the last execution raised.
+    unsigned warningCount() const;
 
     struct Impl;
 
@@ -70,6 +73,18 @@ class DatabaseSession {
     // as MySQL servers cannot: the caller then sends plain statements.
     std::unique_ptr<BulkStatement> prepareBulk(QByteArrayView sql,
                                                const std::vector<bool>& binaryParameters);
+    // The same statement prepared for one row per execution, on any server: values travel in
+    // the binary protocol, so a row takes about its own size in the packet.
+    std::unique_ptr<BulkStatement> prepareSingle(QByteArrayView sql,
+                                                 const std::vector<bool>& binaryParameters);
+    // Makes `charset` the connection's character set on both ends (SET NAMES and the client's
+    // own escaping), whatever the server made of the handshake.
+    void setCharacterSet(const char* charset);
+    // The server's version text, "10.11.6-MariaDB-0+deb12u1" say.
+    QString serverVersion() const;
+    bool isMariaDB() const;
+    // Warnings the last statement raised.
+    unsigned warningCount() const;
     // Rows changed by the last statement.
     quint64 affectedRows() const;
     // The text form of `value` for use inside '...' on this connection (respects the server's
@@ -84,6 +99,8 @@ class DatabaseSession {
   private:
     st_mysql* handle() const;
     [[noreturn]] void throwError() const;
+    std::unique_ptr<BulkStatement> prepare(QByteArrayView sql,
+                                           const std::vector<bool>& binaryParameters, bool bulk);
 
     struct Closer {
         void operator()(st_mysql* mysql) const;

@@ -1,5 +1,6 @@
 #include "BatchWriter.h"
 
+#include "connection/DatabaseError.h"
 #include "connection/DatabaseSession.h"
 
 namespace tablemill {
@@ -15,6 +16,18 @@ constexpr QByteArrayView kRollbackToSavepoint = "ROLLBACK TO SAVEPOINT tablemill
 // plus quotes and the separator.
 qsizetype WrittenSize(const FieldValue& value) {
     return 2 * static_cast<qsizetype>(value.bytes().size()) + 8;
+}
+
+// The first warning of the last statement that is more than a note, as a refusal.
+bool RefusingWarning(DatabaseSession& session, StatementFailure& failure) {
+    return !TryRun(failure, [&] {
+        RowSet rows = session.query(QStringLiteral("SHOW WARNINGS"), ResultMode::Buffered);
+        for (; !rows.eof(); rows.moveNext()) {
+            if (rows.field(0).text().compare(QLatin1String("Note"), Qt::CaseInsensitive) == 0)
+                continue;
+            throw DatabaseError(rows.field(1).text().toUInt(), rows.field(2).text());
+        }
+    });
 }
 }  // namespace
 
@@ -42,16 +55,45 @@ bool BatchWriter::addRow(const FieldValue* values) {
     // A row that does not fit beside the others starts a batch of its own.
     if (batch_.rows() > 0 && batchBytes_ + rowBytes > limit && !send()) return false;
     if (rowBytes > limit && exactRowSize(values) > limit) {
-        // The server would refuse this row and drop the connection, and the uncommitted rows
-        // before it would go with it. Refuse it here as the server would; stop() commits them.
-        stop({kPacketTooLarge,
-              QStringLiteral("Got a packet bigger than 'max_allowed_packet' bytes")});
-        return false;
+        if (binaryRowSize(values) > limits_.packetBytes - kPacketMargin) {
+            // The server would refuse this row and drop the connection, and the uncommitted
+            // rows before it would go with it. Refuse it here as the server would; stop()
+            // commits them.
+            stop({kPacketTooLarge,
+                  QStringLiteral("Got a packet bigger than 'max_allowed_packet' bytes")});
+            return false;
+        }
+        loneRow_ = true;
+        for (int c = 0; c < columns; ++c) batch_.appendValue(values[c]);
+        batch_.endRow();
+        const bool sent = send();
+        loneRow_ = false;
+        return sent;
     }
     for (int c = 0; c < columns; ++c) batch_.appendValue(values[c]);
     batch_.endRow();
     batchBytes_ += rowBytes;
     return batchBytes_ < limits_.statementBytes || send();
+}
+
+void BatchWriter::abandon() {
+    stopped_ = true;
+    if (!inTransaction_) return;
+    inTransaction_ = false;
+    StatementFailure ignored;  // a lost connection rolls back by itself
+    TryExecute(destination_, "ROLLBACK", ignored);
+}
+
+qsizetype BatchWriter::binaryRowSize(const FieldValue* values) const {
+    qsizetype size = 64 + 4 * batch_.columns();  // header, null bitmap, parameter types
+    for (int c = 0; c < batch_.columns(); ++c) size += values[c].bytes().size() + 9;
+    return size;
+}
+
+qsizetype BatchWriter::rowBytes(int row) const {
+    qsizetype size = 0;
+    for (int c = 0; c < batch_.columns(); ++c) size += batch_.value(row, c).bytes().size();
+    return size;
 }
 
 bool BatchWriter::finish() {
@@ -82,7 +124,7 @@ void BatchWriter::appendRowText(QByteArray& out, int row) const {
     out.append(')');
 }
 
-bool BatchWriter::runBulk(StatementFailure& failure) {
+bool BatchWriter::runPrepared(BulkStatement& statement, StatementFailure& failure) {
     const int rows = batch_.rows();
     const int columns = batch_.columns();
     const size_t cells = static_cast<size_t>(rows) * static_cast<size_t>(columns);
@@ -99,31 +141,61 @@ bool BatchWriter::runBulk(StatementFailure& failure) {
             bulkNulls_[i] = value.isNull() ? 1 : 0;
         }
     }
-    return TryRun(failure, [&] {
-        bulk_->execute(static_cast<unsigned>(rows), bulkData_.data(), bulkLengths_.data(),
-                       bulkNulls_.data());
-    });
+    quint64 written = 0;
+    return TryRun(failure,
+                  [&] {
+                      written = statement.execute(static_cast<unsigned>(rows), bulkData_.data(),
+                                                  bulkLengths_.data(), bulkNulls_.data());
+                  }) &&
+           checkWritten(written, statement.warningCount(), rows, failure);
+}
+
+bool BatchWriter::checkWritten(quint64 written, unsigned warnings, int rows,
+                               StatementFailure& failure) {
+    if (warnings > 0 && RefusingWarning(destination_, failure)) return false;
+    if (written == static_cast<quint64>(rows)) return true;
+    failure = {0, QStringLiteral("The destination wrote %1 of %2 rows.").arg(written).arg(rows)};
+    return false;
+}
+
+bool BatchWriter::executeText(StatementFailure& failure, int rows) {
+    return TryExecute(destination_, text_, failure) &&
+           checkWritten(destination_.affectedRows(), destination_.warningCount(), rows, failure);
+}
+
+QByteArray BatchWriter::placeholders() const {
+    QByteArray sql = prefix_ + '(';
+    for (size_t c = 0; c < forms_.size(); ++c) sql.append(c == 0 ? "?" : ", ?");
+    sql.append(')');
+    return sql;
 }
 
 bool BatchWriter::runBatch(StatementFailure& failure) {
+    std::vector<bool> binary;
+    for (LiteralForm form : forms_) binary.push_back(form == LiteralForm::Bytes);
     if (batch_.rows() > 1 && !bulkPrepared_ && limits_.bulk) {
         bulkPrepared_ = true;
-        QByteArray sql = prefix_ + '(';
-        std::vector<bool> binary;
-        for (LiteralForm form : forms_) {
-            sql.append(binary.empty() ? "?" : ", ?");
-            binary.push_back(form == LiteralForm::Bytes);
-        }
-        sql.append(')');
-        bulk_ = destination_.prepareBulk(sql, binary);
+        bulk_ = destination_.prepareBulk(placeholders(), binary);
     }
-    if (batch_.rows() > 1 && bulk_) return runBulk(failure);
+    if (batch_.rows() > 1 && bulk_) return runPrepared(*bulk_, failure);
+    if (loneRow_) {
+        if (!single_ && !TryRun(failure, [&] {
+                single_ = destination_.prepareSingle(placeholders(), binary);
+                if (!single_)
+                    throw DatabaseError(
+                        kPacketTooLarge,
+                        QStringLiteral("Got a packet bigger than 'max_allowed_packet' bytes"));
+            })) {
+            return false;
+        }
+        return runPrepared(*single_, failure);
+    }
     text_ = prefix_;
     for (int r = 0; r < batch_.rows(); ++r) {
         if (r > 0) text_.append(',');
         appendRowText(text_, r);
     }
-    return TryExecute(destination_, text_, failure);
+    return executeText(failure, batch_.rows());
 }
 
 bool BatchWriter::send() {
@@ -132,6 +204,7 @@ bool BatchWriter::send() {
     StatementFailure failure;
     if (runBatch(failure)) {
         rowsWritten_ += rows;
+        bytesWritten_ += batch_.bytes();
     } else if (rows == 1) {
         stop(failure);
         return false;
@@ -154,6 +227,12 @@ bool BatchWriter::send() {
             }
             alreadyIn = static_cast<int>(qBound(qint64{0}, count - rowsWritten_, qint64{rows}));
             rowsWritten_ += alreadyIn;
+            for (int row = 0; row < alreadyIn; ++row) bytesWritten_ += rowBytes(row);
+            // Rows that went in with a changed value cannot be taken back: stop at once.
+            if (alreadyIn == rows) {
+                stop(failure);
+                return false;
+            }
         }
         if (!replay(alreadyIn)) return false;
     }
@@ -169,11 +248,12 @@ bool BatchWriter::replay(int firstRow) {
         text_ = prefix_;
         appendRowText(text_, row);
         StatementFailure failure;
-        if (!TryExecute(destination_, text_, failure)) {
+        if (!executeText(failure, 1)) {
             stop(failure);
             return false;
         }
         ++rowsWritten_;
+        bytesWritten_ += rowBytes(row);
     }
     return true;
 }

@@ -21,6 +21,8 @@ class DatabaseSession;
 // afterwards is what one statement per row would have left: when a batch is refused, its rows
 // are replayed one by one as single-row statements, so that exactly the rows before the
 // refused row stay, and the refused row's own failure is kept for the one box the caller shows.
+// A statement the destination accepted with a warning that changed or dropped a value counts
+// as refused, as does one that wrote fewer rows than it was given.
 class BatchWriter {
   public:
     struct Limits {
@@ -42,16 +44,25 @@ class BatchWriter {
     bool addRow(const FieldValue* values);
     // Writes what is left and commits. Returns false when a statement was refused.
     bool finish();
+    // Writes nothing more and rolls back what is not committed.
+    void abandon();
 
     bool stopped() const { return stopped_; }
+    qint64 rowsWritten() const { return rowsWritten_; }
+    qint64 bytesWritten() const { return bytesWritten_; }
     const StatementFailure& failure() const { return failure_; }
 
   private:
     bool send();
     bool runBatch(StatementFailure& failure);
-    bool runBulk(StatementFailure& failure);
+    bool runPrepared(BulkStatement& statement, StatementFailure& failure);
+    bool checkWritten(quint64 written, unsigned warnings, int rows, StatementFailure& failure);
+    bool executeText(StatementFailure& failure, int rows);
     void appendRowText(QByteArray& out, int row) const;
     qsizetype exactRowSize(const FieldValue* values) const;
+    qsizetype binaryRowSize(const FieldValue* values) const;
+    QByteArray placeholders() const;
+    qsizetype rowBytes(int row) const;
     bool replay(int firstRow);
     bool begin();
     bool commit();
@@ -69,11 +80,15 @@ class BatchWriter {
     QByteArray text_;
     std::unique_ptr<BulkStatement> bulk_;
     bool bulkPrepared_ = false;
+    // A row too large for a text statement travels alone, its values in the binary protocol.
+    std::unique_ptr<BulkStatement> single_;
+    bool loneRow_ = false;
     std::vector<const char*> bulkData_;
     std::vector<unsigned long> bulkLengths_;
     std::vector<char> bulkNulls_;
     qsizetype uncommittedBytes_ = 0;
     qint64 rowsWritten_ = 0;
+    qint64 bytesWritten_ = 0;
     bool inTransaction_ = false;
     bool stopped_ = false;
     StatementFailure failure_;

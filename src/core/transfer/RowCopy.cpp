@@ -5,6 +5,7 @@
 #include "EventPump.h"
 #include "RowReader.h"
 #include "SchemaCopy.h"
+#include "SendReport.h"
 #include "SqlText.h"
 #include "app/ErrorTrap.h"
 #include "app/UserInterface.h"
@@ -22,70 +23,100 @@ bool IsFloatingType(const QString& type) {
            type.startsWith(QLatin1String("double"), Qt::CaseInsensitive);
 }
 
+bool StopRequested(const RowCopySettings& settings) {
+    return settings.stop && settings.stop->load(std::memory_order_relaxed);
+}
+
 }  // namespace
 
-QString BuildSelectStatement(const QString& table, const ColumnDescription& description) {
+QString BuildSelectStatement(const QString& table, const ColumnDescription& description,
+                             bool castAsDouble) {
     bool anyFloating = false;
     for (const QString& type : description.types) anyFloating = anyFloating || IsFloatingType(type);
-    if (!anyFloating) return QStringLiteral("SELECT * FROM ") + QuoteIdentifier(table);
+    const QString from = QStringLiteral(" FROM ") + QuoteIdentifier(table);
+    if (!anyFloating && !description.anyHidden()) return QStringLiteral("SELECT *") + from;
     QStringList columns;
     for (qsizetype i = 0; i < description.names.size(); ++i) {
         const QString name = QuoteIdentifier(description.names[i]);
-        columns.append(IsFloatingType(description.types[i])
-                           ? QStringLiteral("CAST(%1 AS DOUBLE)").arg(name)
-                           : name);
+        if (!IsFloatingType(description.types[i]))
+            columns.append(name);
+        else if (castAsDouble)
+            columns.append(QStringLiteral("CAST(%1 AS DOUBLE)").arg(name));
+        else
+            columns.append(name + QStringLiteral(" * 1e0"));
     }
-    return QStringLiteral("SELECT ") + columns.join(QLatin1Char(',')) + QStringLiteral(" FROM ") +
-           QuoteIdentifier(table);
+    return QStringLiteral("SELECT ") + columns.join(QLatin1Char(',')) + from;
 }
 
-bool CopyRows(ErrorTrap& trap, UserInterface& ui, DatabaseSession& source,
-              DatabaseSession& destination, const QString& table,
-              const ColumnDescription& description, const RowCopySettings& settings) {
-    qint64 expected = 0;
+RowCopyResult CopyRows(ErrorTrap& trap, UserInterface& ui, DatabaseSession& source,
+                       DatabaseSession& destination, const QString& table, const QString& target,
+                       const ColumnDescription& description, const RowCopySettings& settings) {
+    RowCopyResult result;
     RowSet rows;
-    trap.step(202, [&] {
+    const bool opened = trap.step(202, [&] {
         RowSet count = source.query(
             QStringLiteral("SELECT COUNT(*) FROM ") + QuoteIdentifier(table), ResultMode::Buffered);
-        expected = count.field(0).text().toLongLong();
-        rows = source.query(BuildSelectStatement(table, description), ResultMode::Streamed);
+        result.expectedRows = count.field(0).text().toLongLong();
+        rows = source.query(BuildSelectStatement(table, description, settings.castAsDouble),
+                            ResultMode::Streamed);
     });
+    if (!opened) {
+        result.end = RowCopyResult::End::ReadFailed;
+        return result;
+    }
     std::vector<LiteralForm> forms;
     for (int i = 0; i < rows.fieldCount(); ++i) {
         forms.push_back(rows.column(i).binaryData ? LiteralForm::Bytes : LiteralForm::Text);
     }
     const int columns = static_cast<int>(forms.size());
-    BatchWriter writer(destination, table, std::move(forms), settings.transactional,
+    BatchWriter writer(destination, target, std::move(forms), settings.transactional,
                        settings.backslashEscapes, settings.limits);
     EventPump pump(ui);
     std::vector<FieldValue> values(static_cast<size_t>(columns));
-    qint64 copied = 0;
+    bool stopped = false;
     {
         RowReader reader(rows, kBlockBytes);
         while (const RowBlock* block = reader.next()) {
             for (int r = 0; r < block->rows() && !writer.stopped(); ++r) {
+                if (StopRequested(settings)) {
+                    stopped = true;
+                    break;
+                }
                 for (int c = 0; c < columns; ++c)
                     values[static_cast<size_t>(c)] = block->value(r, c);
+                ++result.rowsRead;
                 if (!writer.addRow(values.data())) break;
-                ++copied;
-                ui.setProgress(100.0 * static_cast<double>(copied) /
-                               static_cast<double>(qMax(expected, copied)));
+                ui.setProgress(100.0 * static_cast<double>(result.rowsRead) /
+                               static_cast<double>(qMax(result.expectedRows, result.rowsRead)));
+                if (settings.observer && (result.rowsRead & 1023) == 0)
+                    settings.observer->rowsWritten(writer.rowsWritten(), writer.bytesWritten());
                 pump.tick();
             }
-            if (writer.stopped()) break;
+            if (writer.stopped() || stopped) break;
         }
         reader.stop();
         // A row set that cannot be read ends the loop once its failure has been shown.
         if (const RowReader::Failure* failure = reader.failure()) {
             trap.step(failure->step, [&] { std::rethrow_exception(failure->error); });
+            result.end = RowCopyResult::End::ReadFailed;
         }
     }
-    writer.finish();
+    if (stopped) {
+        writer.abandon();
+        result.end = RowCopyResult::End::Stopped;
+    } else {
+        writer.finish();
+    }
     if (rows.isOpen()) trap.step(222, [&] { rows.close(); });
-    if (!writer.stopped()) return true;
-    if (expected > 0) ui.setProgress(100.0);
-    ShowRuntimeError(ui, writer.failure());
-    return false;
+    result.rowsWritten = writer.rowsWritten();
+    result.bytesWritten = writer.bytesWritten();
+    if (settings.observer) settings.observer->rowsWritten(result.rowsWritten, result.bytesWritten);
+    if (writer.stopped()) {
+        if (result.expectedRows > 0) ui.setProgress(100.0);
+        result.end = RowCopyResult::End::Refused;
+        result.failure = writer.failure();
+    }
+    return result;
 }
 
 }  // namespace tablemill

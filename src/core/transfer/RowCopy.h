@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <atomic>
 
 #include "BatchWriter.h"
 
@@ -8,25 +9,46 @@ namespace tablemill {
 
 class DatabaseSession;
 class ErrorTrap;
+class SendObserver;
 class UserInterface;
 struct ColumnDescription;
 
 struct RowCopySettings {
     bool backslashEscapes = true;
     bool transactional = true;
+    bool castAsDouble = true;  // the source runs CAST(... AS DOUBLE)
     BatchWriter::Limits limits;
+    SendObserver* observer = nullptr;
+    const std::atomic<bool>* stop = nullptr;
 };
 
-// The SELECT that reads a table's rows. FLOAT columns are read through a DOUBLE cast: the
-// server prints a FLOAT with six digits, which does not parse back to the stored value.
-QString BuildSelectStatement(const QString& table, const ColumnDescription& description);
+struct RowCopyResult {
+    enum class End {
+        Complete,    // every row read was written
+        Refused,     // the destination refused a row: `failure`; the rows before it are written
+        ReadFailed,  // reading the source failed (shown by the trap); the rows read are written
+        Stopped,     // a stop request ended the copy; what was written is rolled back or kept
+    };
+    End end = End::Complete;
+    qint64 rowsRead = 0;
+    qint64 rowsWritten = 0;
+    qint64 bytesWritten = 0;
+    qint64 expectedRows = -1;  // the count taken before the copy, for progress only
+    StatementFailure failure;
+};
 
-// Streams every row of `table` from `source` into the table of the same name on
-// `destination`, moving the progress value per row. Reading failures go to the handler's trap
-// (steps 202 to 222). Returns false when the destination refused a row: the rows before it
-// are written, the "Run-time error: " box has been shown and nothing more is written.
-bool CopyRows(ErrorTrap& trap, UserInterface& ui, DatabaseSession& source,
-              DatabaseSession& destination, const QString& table,
-              const ColumnDescription& description, const RowCopySettings& settings);
+// The SELECT that reads a table's rows. FLOAT columns are read as DOUBLE: the server prints a
+// FLOAT with six digits, which does not parse back to the stored value. Servers without
+// CAST(... AS DOUBLE) multiply by 1e0 instead, which is as exact (the sign of -0 included).
+// Columns that SELECT * leaves out (INVISIBLE ones) are named.
+QString BuildSelectStatement(const QString& table, const ColumnDescription& description,
+                             bool castAsDouble = true);
+
+// Streams every row of `table` from `source` into the table `target` on `destination`, moving
+// the progress value per row. Reading failures go to the handler's trap (steps 202 to 222).
+// A refused row is not shown here: the caller reports `failure`.
+RowCopyResult CopyRows(ErrorTrap& trap, UserInterface& ui, DatabaseSession& source,
+                       DatabaseSession& destination, const QString& table, const QString& target,
+                       const ColumnDescription& description, const RowCopySettings& settings);
 
 }  // namespace tablemill

@@ -1,6 +1,7 @@
 #include "SchemaCopy.h"
 
 #include "SqlText.h"
+#include "TransferSetup.h"
 #include "app/ErrorTrap.h"
 #include "app/UserInterface.h"
 #include "connection/DatabaseSession.h"
@@ -10,8 +11,10 @@ namespace tablemill {
 void ReadColumnDescription(ErrorTrap& trap, UserInterface& ui, DatabaseSession& source,
                            const QString& table, ColumnDescription& description) {
     RowSet rows;
-    trap.step(166,
-              [&] { rows = source.query(QStringLiteral("DESCRIBE ") + QuoteIdentifier(table)); });
+    // DESCRIBE's rows with each column's collation: what a column needs to keep its text.
+    trap.step(166, [&] {
+        rows = source.query(QStringLiteral("SHOW FULL COLUMNS FROM ") + QuoteIdentifier(table));
+    });
     while (true) {
         bool atEnd = true;
         // A row set that cannot be read ends the loop once its failure has been shown.
@@ -20,19 +23,44 @@ void ReadColumnDescription(ErrorTrap& trap, UserInterface& ui, DatabaseSession& 
         trap.step(172, [&] {
             const QString name = rows.field(0).text();
             const QString type = rows.field(1).text();
+            const FieldValue collation = rows.field(2);
+            const QString extra = rows.field(6).text();
             description.names.append(name);
             description.types.append(type);
+            description.collations.append(collation.isNull() ? QString() : collation.text());
+            description.hidden.append(
+                extra.contains(QLatin1String("INVISIBLE"), Qt::CaseInsensitive));
         });
         if (!trap.step(178, [&] { rows.moveNext(); })) break;
     }
     if (rows.isOpen()) trap.step(182, [&] { rows.close(); });
 }
 
-QString BuildCreateStatement(const QString& table, const ColumnDescription& description) {
+namespace {
+
+// What a column needs beyond its type to hold the source's values on the destination.
+QString ColumnClauses(const ColumnDescription& description, qsizetype i,
+                      const DestinationDefaults& defaults) {
+    QString clauses;
+    const QString collation = description.collations.value(i);
+    if (!collation.isEmpty() && collation.compare(defaults.collation, Qt::CaseInsensitive) != 0)
+        clauses += QStringLiteral(" COLLATE ") + collation;
+    if (!defaults.explicitTimestampDefaults &&
+        description.types[i].startsWith(QLatin1String("timestamp"), Qt::CaseInsensitive))
+        clauses += QStringLiteral(" NULL");
+    return clauses;
+}
+
+}  // namespace
+
+QString BuildCreateStatement(const QString& table, const ColumnDescription& description,
+                             const DestinationDefaults* defaults) {
     QString sql = QStringLiteral("CREATE TABLE ") + QuoteIdentifier(table) + QLatin1Char('(');
     for (qsizetype i = 0; i < description.names.size(); ++i) {
         sql += QuoteIdentifier(description.names[i]) + QLatin1Char(' ') +
-               UpperCaseType(description.types[i]) + QLatin1Char(',');
+               UpperCaseType(description.types[i]);
+        if (defaults) sql += ColumnClauses(description, i, *defaults);
+        sql += QLatin1Char(',');
     }
     sql.chop(1);
     sql += QLatin1Char(')');

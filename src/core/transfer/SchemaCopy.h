@@ -14,12 +14,21 @@ class UserInterface;
 struct ColumnDescription {
     QStringList names;
     QStringList types;
+    // Per column: its collation (null for columns that hold no text) and whether SELECT *
+    // leaves it out (an INVISIBLE column).
+    QStringList collations;
+    QList<bool> hidden;
 
     void clear() {
         names.clear();
         types.clear();
+        collations.clear();
+        hidden.clear();
     }
+    bool anyHidden() const { return hidden.contains(true); }
 };
+
+struct DestinationDefaults;
 
 // Reads the DESCRIBE rows of `table` through `source` into `description`. Failures go to the
 // handler's trap (steps 166 to 182); a row set that cannot be read is reported once.
@@ -27,6 +36,10 @@ void ReadColumnDescription(ErrorTrap& trap, UserInterface& ui, DatabaseSession& 
                            const QString& table, ColumnDescription& description);
 
 // CREATE TABLE `name`(`col` TYPE,...): names and types only, no keys, defaults or options.
-QString BuildCreateStatement(const QString& table, const ColumnDescription& description);
+// With the destination's defaults, a text column whose collation differs from what the
+// destination would give it names its own (COLLATE x), and TIMESTAMP columns say NULL where
+// the destination would make them NOT NULL, so every value the source holds fits.
+QString BuildCreateStatement(const QString& table, const ColumnDescription& description,
+                             const DestinationDefaults* defaults = nullptr);
 
 }  // namespace tablemill

@@ -1,9 +1,12 @@
 #include "SendTables.h"
 
+#include <QElapsedTimer>
+
 #include "ExecuteSQL.h"
 #include "RowCopy.h"
 #include "SchemaCopy.h"
 #include "SqlText.h"
+#include "TableBuilder.h"
 #include "TransferLists.h"
 #include "TransferSetup.h"
 #include "app/ErrorTrap.h"
@@ -25,86 +28,232 @@ QString SameDatabaseText(const QString& table) {
                        "table would replace itself. Nothing was changed.");
 }
 
-}  // namespace
+StatementFailure ReadFailure() {
+    return {0, QStringLiteral("The source table could not be read to its end.")};
+}
 
-void SendTables(UserInterface& ui, const ProfileSource& profiles, TableList& list1,
-                TableList& list2, Side source) {
-    const bool toTwo = source == Side::One;
-    TableList& from = toTwo ? list1 : list2;
-    TableList& to = toTwo ? list2 : list1;
-    ErrorTrap trap(ui, toTwo ? location::kForm2SendTo2 : location::kForm2SendTo1);
-    // "Send Table(s) to MySQL #2" numbers its steps two higher from 250 on.
-    const auto late = [toTwo](int step) { return toTwo ? step + 2 : step; };
-    const QString sourceString = profiles.connectionString(source, ConnectionStringStyle::Standard);
+bool StopRequested(const SendOptions& options) {
+    return options.stop && options.stop->load(std::memory_order_relaxed);
+}
 
-    DatabaseSession sourceSession;
-    DatabaseSession destinationSession;
-    bool carryOn = true;
-    ColumnDescription description;
-
-    if (from.currentIndex() == -1) {
-        ui.messageBox(QStringLiteral("Please select a table."), kAppTitle, Buttons::Ok, Icon::None);
-        return;
-    }
-    trap.step(116, [&] { ui.setPointer(Pointer::Busy); });
-    trap.step(120, [&] { sourceSession.setCommandTimeout(kTimeout); });
-    trap.step(122, [&] { sourceSession.setConnectionTimeout(kTimeout); });
-    trap.step(124, [&] { destinationSession.setCommandTimeout(kTimeout); });
-    trap.step(126, [&] { destinationSession.setConnectionTimeout(kTimeout); });
-    trap.step(128, [&] { sourceSession.open(sourceString); });
-    trap.step(130, [&] {
-        destinationSession.open(
-            profiles.connectionString(OtherSide(source), ConnectionStringStyle::Standard));
-    });
-    TransferSetup setup;
-    if (sourceSession.isOpen() && destinationSession.isOpen()) {
-        trap.step(130,
-                  [&] { setup = PrepareTransfer(sourceSession, destinationSession, kTimeout); });
-    }
-
-    // Once a statement has been refused nothing more is written, so later tables are neither
-    // asked about nor dropped: a confirmed overwrite never loses a table without its copy.
-    for (int i = from.count() - 1; i >= 0 && carryOn; --i) {
-        description.clear();
+// The selected entries, in the order a send copies them: from the last entry to the first.
+std::vector<int> SelectedIndexes(ErrorTrap& trap, const TableList& from) {
+    std::vector<int> indexes;
+    for (int i = from.count() - 1; i >= 0; --i) {
         bool selected = false;
         trap.step(146, [&] { selected = from.isSelected(i); });
-        if (!selected) continue;
-        QString table;
-        trap.step(148, [&] { table = from.text(i); });
-        if (setup.sameDatabase) {
-            ui.messageBox(SameDatabaseText(table), kAppTitle, Buttons::Ok, Icon::Information);
-            continue;
-        }
-        if (trap.test(152, [&] { return ListContains(to, table); })) {
-            const Answer answer = ui.messageBox(
-                QStringLiteral("Would you like to overwrite ") + table + QStringLiteral("?"),
-                QStringLiteral("Overwrite?"), Buttons::YesNo, Icon::None);
-            if (answer != Answer::Yes) continue;
-            const bool dropped = trap.step(158, [&] {
-                destinationSession.execute(QStringLiteral("DROP TABLE ") + QuoteIdentifier(table));
-            });
-            // A table the server did not drop is still there, so it keeps its entry.
-            if (dropped) trap.step(160, [&] { ListRemove(to, table); });
-        }
+        if (selected) indexes.push_back(i);
+    }
+    return indexes;
+}
 
-        ReadColumnDescription(trap, ui, sourceSession, table, description);
-        carryOn = ExecuteSQL(ui, destinationSession, BuildCreateStatement(table, description));
-        if (!carryOn) break;  // the table does not exist, so its name is not listed
+// One send: both sessions, their setup and what the tables screen shows of it.
+class Send {
+  public:
+    Send(UserInterface& ui, const ProfileSource& profiles, TableList& list1, TableList& list2,
+         Side source, const SendOptions& options)
+        : ui_(ui),
+          profiles_(profiles),
+          toTwo_(source == Side::One),
+          from_(toTwo_ ? list1 : list2),
+          to_(toTwo_ ? list2 : list1),
+          source_(source),
+          options_(options),
+          trap_(ui, toTwo_ ? location::kForm2SendTo2 : location::kForm2SendTo1) {}
 
-        RowCopySettings rows{setup.backslashEscapes, false, setup.limits};
-        trap.step(200, [&] {
-            rows.transactional = IsTransactional(destinationSession, table, rows.backslashEscapes);
-        });
-        carryOn = CopyRows(trap, ui, sourceSession, destinationSession, table, description, rows);
-        trap.step(late(260), [&] { to.append(table); });
+    SendReport run();
+
+  private:
+    // "Send Table(s) to MySQL #2" numbers its steps two higher from 250 on.
+    int late(int step) const { return toTwo_ ? step + 2 : step; }
+    void open();
+    // Copies one table; false once nothing more may be written in this send.
+    bool copy(TableOutcome& outcome, int index, int count);
+    bool fail(TableOutcome& outcome, TableBuilder& builder, const StatementFailure& failure,
+              bool show);
+
+    UserInterface& ui_;
+    const ProfileSource& profiles_;
+    bool toTwo_;
+    TableList& from_;
+    TableList& to_;
+    Side source_;
+    const SendOptions& options_;
+    ErrorTrap trap_;
+    DatabaseSession sourceSession_;
+    DatabaseSession destinationSession_;
+    TransferSetup setup_;
+    SendReport report_;
+};
+
+void Send::open() {
+    trap_.step(116, [&] { ui_.setPointer(Pointer::Busy); });
+    trap_.step(120, [&] { sourceSession_.setCommandTimeout(kTimeout); });
+    trap_.step(122, [&] { sourceSession_.setConnectionTimeout(kTimeout); });
+    trap_.step(124, [&] { destinationSession_.setCommandTimeout(kTimeout); });
+    trap_.step(126, [&] { destinationSession_.setConnectionTimeout(kTimeout); });
+    trap_.step(128, [&] {
+        sourceSession_.open(profiles_.connectionString(source_, ConnectionStringStyle::Standard));
+    });
+    trap_.step(130, [&] {
+        destinationSession_.open(
+            profiles_.connectionString(OtherSide(source_), ConnectionStringStyle::Standard));
+    });
+    if (sourceSession_.isOpen() && destinationSession_.isOpen()) {
+        trap_.step(
+            130, [&] { setup_ = PrepareTransfer(sourceSession_, destinationSession_, kTimeout); });
+    }
+}
+
+SendReport Send::run() {
+    if (from_.currentIndex() == -1) {
+        ui_.messageBox(QStringLiteral("Please select a table."), kAppTitle, Buttons::Ok,
+                       Icon::None);
+        return report_;
+    }
+    open();
+    const std::vector<int> selected = SelectedIndexes(trap_, from_);
+    const int count = static_cast<int>(selected.size());
+    // Once a statement has been refused nothing more is written, so later tables are neither
+    // asked about nor replaced: a confirmed overwrite never loses a table without its copy.
+    bool carryOn = true;
+    for (int k = 0; k < count; ++k) {
+        TableOutcome outcome;
+        trap_.step(148, [&] { outcome.table = from_.text(selected[static_cast<size_t>(k)]); });
+        if (carryOn && StopRequested(options_)) report_.interrupted = true;
+        if (carryOn && !report_.interrupted) carryOn = copy(outcome, k + 1, count);
+        report_.tables.push_back(outcome);
+        if (options_.observer) options_.observer->tableFinished(outcome);
     }
 
-    trap.step(late(268), [&] { AddTablesToMySQLList(ui, from, sourceString); });
+    const QString sourceString =
+        profiles_.connectionString(source_, ConnectionStringStyle::Standard);
+    trap_.step(late(268), [&] { AddTablesToMySQLList(ui_, from_, sourceString); });
     // A session that never opened has nothing to close.
-    if (sourceSession.isOpen()) trap.step(late(270), [&] { sourceSession.close(); });
-    if (destinationSession.isOpen()) trap.step(late(272), [&] { destinationSession.close(); });
-    trap.step(late(274), [&] { ui.setPointer(Pointer::Default); });
-    trap.step(late(276), [&] { ui.setProgress(0); });
+    if (sourceSession_.isOpen()) trap_.step(late(270), [&] { sourceSession_.close(); });
+    if (destinationSession_.isOpen()) trap_.step(late(272), [&] { destinationSession_.close(); });
+    trap_.step(late(274), [&] { ui_.setPointer(Pointer::Default); });
+    trap_.step(late(276), [&] { ui_.setProgress(0); });
+    return report_;
+}
+
+bool Send::fail(TableOutcome& outcome, TableBuilder& builder, const StatementFailure& failure,
+                bool show) {
+    if (show) ShowRuntimeError(ui_, failure);
+    if (builder.replacing()) builder.discard();
+    outcome.result = TableResult::Failed;
+    outcome.failure = failure;
+    return false;
+}
+
+bool Send::copy(TableOutcome& outcome, int index, int count) {
+    const QString& table = outcome.table;
+    if (setup_.sameDatabase) {
+        ui_.messageBox(SameDatabaseText(table), kAppTitle, Buttons::Ok, Icon::Information);
+        outcome.result = TableResult::Failed;
+        outcome.failure = {0, SameDatabaseText(table)};
+        return true;
+    }
+    TableBuilder builder(destinationSession_, table, setup_.backslashEscapes);
+    bool overwrite = false;
+    if (trap_.test(152, [&] { return ListContains(to_, table); })) {
+        const Answer answer = ui_.messageBox(
+            QStringLiteral("Would you like to overwrite ") + table + QStringLiteral("?"),
+            QStringLiteral("Overwrite?"), Buttons::YesNo, Icon::None);
+        if (answer != Answer::Yes) {
+            outcome.result = TableResult::Skipped;
+            return true;
+        }
+        overwrite = true;
+        // A refused check leaves the table where it is; its CREATE is then refused in turn.
+        bool exists = true;
+        trap_.step(158, [&] { exists = builder.prepareReplace(); });
+        // The table went meanwhile: its entry goes, and the copy is a new table.
+        if (!exists) trap_.step(160, [&] { ListRemove(to_, table); });
+    }
+    QElapsedTimer clock;
+    clock.start();
+    if (options_.observer) options_.observer->tableStarted(table, index, count, -1);
+
+    ColumnDescription description;
+    ReadColumnDescription(trap_, ui_, sourceSession_, table, description);
+    const auto createStatement = [&](const QString& name) {
+        return BuildCreateStatement(name, description, &setup_.defaults);
+    };
+    StatementFailure failure;
+    if (!TryExecute(destinationSession_,
+                    QByteArrayView(createStatement(builder.workingName()).toUtf8()), failure)) {
+        // The table does not exist, so its name is not listed.
+        ShowRuntimeError(ui_, failure);
+        outcome.result = TableResult::Failed;
+        outcome.failure = failure;
+        return false;
+    }
+
+    RowCopySettings rows{setup_.backslashEscapes, false,        setup_.castAsDouble, setup_.limits,
+                         options_.observer,       options_.stop};
+    trap_.step(200, [&] {
+        rows.transactional =
+            IsTransactional(destinationSession_, builder.workingName(), rows.backslashEscapes);
+    });
+    const RowCopyResult copied = CopyRows(trap_, ui_, sourceSession_, destinationSession_, table,
+                                          builder.workingName(), description, rows);
+    outcome.rows = copied.rowsWritten;
+    outcome.bytes = copied.bytesWritten;
+    outcome.milliseconds = clock.elapsed();
+    switch (copied.end) {
+        case RowCopyResult::End::Stopped:
+            // Interrupted: what this send began of the table goes, the old table stays.
+            builder.discard();
+            report_.interrupted = true;
+            outcome.result = TableResult::NotSent;
+            outcome.rows = 0;
+            outcome.bytes = 0;
+            return false;
+        case RowCopyResult::End::Refused:
+            if (builder.replacing()) return fail(outcome, builder, copied.failure, true);
+            // The rows before the refused one stay, as one statement per row would leave them.
+            ShowRuntimeError(ui_, copied.failure);
+            trap_.step(late(260), [&] { to_.append(table); });
+            outcome.result = TableResult::Failed;
+            outcome.failure = copied.failure;
+            return false;
+        case RowCopyResult::End::ReadFailed:
+            if (builder.replacing()) {
+                fail(outcome, builder, ReadFailure(), false);
+                return true;  // shown by the trap, which goes on as after any failed step
+            }
+            trap_.step(late(260), [&] { to_.append(table); });
+            outcome.result = TableResult::Failed;
+            outcome.failure = ReadFailure();
+            return true;
+        case RowCopyResult::End::Complete:
+            break;
+    }
+    if (copied.rowsRead != copied.rowsWritten) {
+        return fail(outcome, builder,
+                    {0, QStringLiteral("%1 rows were read but %2 written.")
+                            .arg(copied.rowsRead)
+                            .arg(copied.rowsWritten)},
+                    true);
+    }
+    if (builder.replacing() && !TryRun(failure, [&] { builder.complete(createStatement); })) {
+        return fail(outcome, builder, failure, true);
+    }
+    if (overwrite) trap_.step(160, [&] { ListRemove(to_, table); });
+    trap_.step(late(260), [&] { to_.append(table); });
+    outcome.result = TableResult::Copied;
+    outcome.replaced = overwrite;
+    outcome.milliseconds = clock.elapsed();
+    return true;
+}
+
+}  // namespace
+
+SendReport SendTables(UserInterface& ui, const ProfileSource& profiles, TableList& list1,
+                      TableList& list2, Side source, const SendOptions& options) {
+    Send send(ui, profiles, list1, list2, source, options);
+    return send.run();
 }
 
 }  // namespace tablemill

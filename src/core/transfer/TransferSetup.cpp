@@ -1,70 +1,123 @@
 #include "TransferSetup.h"
 
-#include <QStringList>
+#include <QRandomGenerator>
+#include <QRegularExpression>
 
 #include "SqlText.h"
+#include "connection/DatabaseError.h"
 #include "connection/DatabaseSession.h"
 
 namespace tablemill {
 
 namespace {
 
-// Where a session's database lives, as the server itself reports it: profile texts may name
-// one server in several ways (localhost, 127.0.0.1, a host name).
-QStringList DatabaseIdentity(DatabaseSession& session) {
-    RowSet rows = session.query(
-        QStringLiteral("SELECT @@hostname, @@port, @@datadir, @@server_id, DATABASE()"),
-        ResultMode::Buffered);
-    QStringList identity;
-    for (int i = 0; i < rows.fieldCount(); ++i) {
-        const FieldValue value = rows.field(i);
-        identity.append(value.isNull() ? QStringLiteral("\x01NULL") : value.text());
-    }
-    return identity;
-}
-
-qint64 Number(DatabaseSession& session, const QString& sql) {
-    RowSet rows = session.query(sql, ResultMode::Buffered);
-    return rows.eof() ? 0 : rows.field(0).text().toLongLong();
-}
-
+constexpr unsigned kUnknownSystemVariable = 1193;
 constexpr qsizetype kStatementBytes = 4 << 20;
 constexpr qsizetype kCommitBytes = 32 << 20;
+
+// Runs a SET that older servers or other products may not know; unknown variables are fine.
+void SetIfKnown(DatabaseSession& session, const QString& sql) {
+    try {
+        session.execute(sql);
+    } catch (const DatabaseError& e) {
+        if (e.number() != kUnknownSystemVariable) throw;
+    }
+}
+
+// The statement time limit is max_statement_time on MariaDB, max_execution_time on MySQL.
+void LiftTimeLimits(DatabaseSession& session) {
+    SetIfKnown(session, session.isMariaDB() ? QStringLiteral("SET SESSION max_statement_time = 0")
+                                            : QStringLiteral("SET SESSION max_execution_time = 0"));
+}
+
+// MySQL has CAST(... AS DOUBLE) from 8.0.17 on; MariaDB has had it since 10.4.
+bool HasCastAsDouble(DatabaseSession& session) {
+    static const QRegularExpression version(QStringLiteral("^(\\d+)\\.(\\d+)\\.(\\d+)"));
+    const QRegularExpressionMatch m = version.match(session.serverVersion());
+    if (!m.hasMatch()) return false;
+    const int number =
+        m.captured(1).toInt() * 10000 + m.captured(2).toInt() * 100 + m.captured(3).toInt();
+    return session.isMariaDB() ? number >= 100400 : number >= 80017;
+}
+
+// Both sessions reach one database of one server when a lock that one session holds is seen as
+// held by that session from the other, and both name the same database. Look-alike servers
+// (cloned machines, containers) share host names, ports and folders, but no locks.
+bool SameDatabase(DatabaseSession& source, DatabaseSession& destination) {
+    const QString lock =
+        QStringLiteral("'tablemill-identity-%1'")
+            .arg(QRandomGenerator::global()->generate64(), 16, 16, QLatin1Char('0'));
+    RowSet held = source.query(
+        QStringLiteral("SELECT GET_LOCK(%1, 0), CONNECTION_ID(), DATABASE()").arg(lock),
+        ResultMode::Buffered);
+    const QString holder = held.field(1).text();
+    const QString sourceDatabase = held.field(2).text();
+    const bool sourceDatabaseIsNull = held.field(2).isNull();
+    RowSet seen = destination.query(QStringLiteral("SELECT IS_USED_LOCK(%1), DATABASE()").arg(lock),
+                                    ResultMode::Buffered);
+    const bool same = !seen.field(0).isNull() && seen.field(0).text() == holder &&
+                      seen.field(1).isNull() == sourceDatabaseIsNull &&
+                      seen.field(1).text() == sourceDatabase;
+    source.execute(QStringLiteral("DO RELEASE_LOCK(%1)").arg(lock));
+    return same;
+}
 
 }  // namespace
 
 TransferSetup PrepareTransfer(DatabaseSession& source, DatabaseSession& destination,
                               int timeoutSeconds) {
     TransferSetup setup;
-    setup.sameDatabase = DatabaseIdentity(source) == DatabaseIdentity(destination);
-    // The source streams its rows while the destination writes; the server must wait for us.
-    source.execute(QStringLiteral("SET SESSION net_write_timeout = %1").arg(timeoutSeconds));
-    // Under STRICT_TRANS_TABLES a bad value in a later row of a multi-row INSERT into a
-    // non-transactional table is adjusted with a warning, whereas a single-row INSERT refuses
-    // it. STRICT_ALL_TABLES refuses it in both, so batching keeps the single-row outcome.
-    destination.execute(QStringLiteral(
-        "SET SESSION sql_mode = IF(FIND_IN_SET('STRICT_TRANS_TABLES', @@sql_mode) > 0, "
-        "CONCAT(@@sql_mode, ',STRICT_ALL_TABLES'), @@sql_mode)"));
+    // A server may ignore the character set asked for in the handshake.
+    source.setCharacterSet("utf8mb4");
+    destination.setCharacterSet("utf8mb4");
+    // Instants travel in UTC, so TIMESTAMP values neither shift between zones nor fold in a
+    // daylight-saving hour. A global sql_select_limit would cut every read short (= DEFAULT
+    // would take the global value back). The source streams its rows while the destination
+    // writes: the server must wait for us. The source's mode must not pad or respell values.
+    source.execute(QStringLiteral("SET SESSION time_zone = '+00:00', "
+                                  "sql_select_limit = 18446744073709551615, "
+                                  "sql_mode = 'NO_ENGINE_SUBSTITUTION', net_write_timeout = %1")
+                       .arg(timeoutSeconds));
+    destination.execute(QStringLiteral("SET SESSION time_zone = '+00:00', sql_mode = '%1'")
+                            .arg(QLatin1String(kDestinationSqlMode)));
+    LiftTimeLimits(source);
+    LiftTimeLimits(destination);
+    // Servers where it is read-only get an explicit NULL on their TIMESTAMP columns instead.
+    SetIfKnown(destination, QStringLiteral("SET SESSION explicit_defaults_for_timestamp = 1"));
+    setup.castAsDouble = HasCastAsDouble(source);
+    setup.sameDatabase = SameDatabase(source, destination);
     setup.backslashEscapes = destination.backslashEscapes();
-    const qint64 packet = Number(destination, QStringLiteral("SELECT @@max_allowed_packet"));
+
+    RowSet facts = destination.query(
+        QStringLiteral("SELECT @@max_allowed_packet, @@explicit_defaults_for_timestamp, "
+                       "@@collation_database"),
+        ResultMode::Buffered);
+    const qint64 packet = facts.field(0).text().toLongLong();
+    setup.defaults.explicitTimestampDefaults = facts.field(1).text().toInt() != 0;
+    setup.defaults.collation = facts.field(2).text();
     setup.limits.packetBytes = static_cast<qsizetype>(packet);
     setup.limits.statementBytes = qMin<qsizetype>(kStatementBytes, packet / 2);
     setup.limits.commitBytes = kCommitBytes;
     return setup;
 }
 
-bool IsTransactional(DatabaseSession& destination, const QString& table, bool backslashEscapes) {
-    const QByteArray name = table.toUtf8();
+QString TextLiteral(const QString& text, bool backslashEscapes) {
+    const QByteArray bytes = text.toUtf8();
     QByteArray literal;
-    AppendLiteral(literal, name.constData(), name.size(), false, LiteralForm::Text,
+    AppendLiteral(literal, bytes.constData(), bytes.size(), false, LiteralForm::Text,
                   backslashEscapes);
+    return QString::fromUtf8(literal);
+}
+
+bool IsTransactional(DatabaseSession& destination, const QString& table, bool backslashEscapes) {
     const QString sql = QStringLiteral(
                             "SELECT COUNT(*) FROM information_schema.TABLES t JOIN "
                             "information_schema.ENGINES e ON e.ENGINE = t.ENGINE WHERE "
                             "t.TABLE_SCHEMA = DATABASE() AND e.TRANSACTIONS = 'YES' AND "
                             "t.TABLE_NAME = ") +
-                        QString::fromUtf8(literal);
-    return Number(destination, sql) > 0;
+                        TextLiteral(table, backslashEscapes);
+    RowSet rows = destination.query(sql, ResultMode::Buffered);
+    return !rows.eof() && rows.field(0).text().toLongLong() > 0;
 }
 
 }  // namespace tablemill

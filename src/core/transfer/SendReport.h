@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <atomic>
+#include <vector>
+
+#include "ExecuteSQL.h"
+
+namespace tablemill {
+
+// What became of one table a send was asked to copy.
+enum class TableResult {
+    Copied,   // every row read was written
+    Skipped,  // the destination has it and the user answered No
+    NotSent,  // an earlier failure or a stop request ended the send before this table
+    Failed,   // a statement was refused or the table could not be read; `failure` says why
+};
+
+struct TableOutcome {
+    QString table;
+    TableResult result = TableResult::NotSent;
+    qint64 rows = 0;          // rows written, never a count taken before the copy
+    qint64 bytes = 0;         // bytes of the values written
+    qint64 milliseconds = 0;  // time copying this table, without time spent on questions
+    bool replaced = false;    // an overwrite the user confirmed put the copy in place
+    bool snapshot = true;     // read inside the send's consistent snapshot
+    StatementFailure failure;
+};
+
+// The outcome of one send, a line per selected table in the order the send handled them
+// (last list entry first).
+struct SendReport {
+    std::vector<TableOutcome> tables;
+    bool interrupted = false;  // a stop request ended the send
+};
+
+// Hooks for a live display; every call comes from the thread that runs the send.
+class SendObserver {
+  public:
+    virtual ~SendObserver() = default;
+    // `index` counts from 1 over the tables that will be copied; `estimatedRows` is the
+    // server's estimate (-1 when unknown), for progress only.
+    virtual void tableStarted(const QString& table, int index, int count, qint64 estimatedRows) {
+        Q_UNUSED(table);
+        Q_UNUSED(index);
+        Q_UNUSED(count);
+        Q_UNUSED(estimatedRows);
+    }
+    // Totals so far for the current table.
+    virtual void rowsWritten(qint64 rows, qint64 bytes) {
+        Q_UNUSED(rows);
+        Q_UNUSED(bytes);
+    }
+    virtual void tableFinished(const TableOutcome& outcome) { Q_UNUSED(outcome); }
+};
+
+struct SendOptions {
+    SendObserver* observer = nullptr;
+    // Set (from a signal handler, say) to stop the send cleanly: the table being copied is
+    // left as it was before the send, later tables are not sent.
+    const std::atomic<bool>* stop = nullptr;
+};
+
+}  // namespace tablemill

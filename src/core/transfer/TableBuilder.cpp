@@ -1,0 +1,111 @@
+#include "TableBuilder.h"
+
+#include <QCryptographicHash>
+
+#include "SqlText.h"
+#include "TransferSetup.h"
+#include "connection/DatabaseError.h"
+#include "connection/DatabaseSession.h"
+
+namespace tablemill {
+
+namespace {
+
+constexpr unsigned kRowIsReferenced = 1451;  // ER_ROW_IS_REFERENCED_2
+constexpr unsigned kTableAccessDenied = 1142;
+constexpr unsigned kDatabaseAccessDenied = 1044;
+
+// Short and fixed per table, so a later send finds what an earlier one left, and within the
+// 64 characters of a name whatever the table's own length.
+QString SideName(const QString& kind, const QString& table) {
+    const QByteArray digest =
+        QCryptographicHash::hash(table.toUtf8(), QCryptographicHash::Sha1).toHex().left(16);
+    return QStringLiteral("#tablemill-%1-%2").arg(kind, QString::fromLatin1(digest));
+}
+
+}  // namespace
+
+TableBuilder::TableBuilder(DatabaseSession& destination, QString table, bool backslashEscapes)
+    : destination_(destination),
+      table_(std::move(table)),
+      newName_(NewName(table_)),
+      backslashEscapes_(backslashEscapes) {}
+
+QString TableBuilder::NewName(const QString& table) {
+    return SideName(QStringLiteral("new"), table);
+}
+
+QString TableBuilder::OldName(const QString& table) {
+    return SideName(QStringLiteral("old"), table);
+}
+
+void TableBuilder::removeLeftovers() {
+    destination_.execute(QStringLiteral("DROP TABLE IF EXISTS %1, %2")
+                             .arg(QuoteIdentifier(NewName(table_)),
+                                  QuoteIdentifier(OldName(table_))));
+}
+
+bool TableBuilder::prepareReplace() {
+    const QString name = TextLiteral(table_, backslashEscapes_);
+    // Names compare as the server compares them: exactly, unless it folds their case.
+    const QString sameName =
+        QStringLiteral("TABLE_NAME = %1 AND (@@lower_case_table_names <> 0 OR "
+                       "CAST(TABLE_NAME AS BINARY) = CAST(%1 AS BINARY))")
+            .arg(name);
+    RowSet facts = destination_.query(
+        QStringLiteral(
+            "SELECT (SELECT COUNT(*) FROM information_schema.TABLES WHERE TABLE_SCHEMA = "
+            "DATABASE() AND %1), (SELECT CONCAT(CONSTRAINT_SCHEMA, '.', TABLE_NAME, ', "
+            "CONSTRAINT ', CONSTRAINT_NAME) FROM information_schema.REFERENTIAL_CONSTRAINTS "
+            "WHERE UNIQUE_CONSTRAINT_SCHEMA = DATABASE() AND REFERENCED_TABLE_NAME = %2 AND NOT "
+            "(CONSTRAINT_SCHEMA = DATABASE() AND %1) LIMIT 1), @@foreign_key_checks")
+            .arg(sameName, name),
+        ResultMode::Buffered);
+    const bool exists = facts.field(0).text().toLongLong() > 0;
+    const bool checked = facts.field(2).text().toInt() != 0;
+    if (exists && checked && !facts.field(1).isNull()) {
+        throw DatabaseError(kRowIsReferenced,
+                            QStringLiteral("Cannot delete or update a parent row: a foreign key "
+                                           "constraint fails (%1)")
+                                .arg(facts.field(1).text()));
+    }
+    removeLeftovers();
+    replacing_ = exists;
+    return exists;
+}
+
+void TableBuilder::complete(const std::function<QString(const QString&)>& createStatement) {
+    if (!replacing_) return;
+    const QString table = QuoteIdentifier(table_);
+    const QString copy = QuoteIdentifier(newName_);
+    const QString old = QuoteIdentifier(OldName(table_));
+    try {
+        destination_.execute(QStringLiteral("RENAME TABLE %1 TO %2, %3 TO %1").arg(table, old, copy));
+    } catch (const DatabaseError& e) {
+        if (e.number() != kTableAccessDenied && e.number() != kDatabaseAccessDenied) throw;
+        // No right to rename: the statements of a plain overwrite, from the complete copy.
+        destination_.execute(QStringLiteral("DROP TABLE ") + table);
+        destination_.execute(createStatement(table_));
+        destination_.execute(QStringLiteral("INSERT INTO %1 SELECT * FROM %2").arg(table, copy));
+        destination_.execute(QStringLiteral("DROP TABLE ") + copy);
+        replacing_ = false;
+        return;
+    }
+    replacing_ = false;
+    try {
+        destination_.execute(QStringLiteral("DROP TABLE ") + old);
+    } catch (const DatabaseError&) {
+        // The copy is in place; the next send of this table removes what is left.
+    }
+}
+
+void TableBuilder::discard() {
+    try {
+        destination_.execute(QStringLiteral("DROP TABLE IF EXISTS ") +
+                             QuoteIdentifier(workingName()));
+    } catch (const DatabaseError&) {
+        // A lost connection: the next send of this table removes the side table.
+    }
+}
+
+}  // namespace tablemill

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+
+namespace tablemill {
+
+class DatabaseSession;
+
+// Owns the fate of one destination table during a send. A new table is built under its own
+// name. A table that replaces an existing one (a confirmed overwrite) is built beside it under
+// a name of its own and put in place only once complete, so that a refusal, an error, a stop
+// request, a lost connection or a kill at any moment leaves the old table unchanged or the
+// complete copy, never a part. This is the only code that drops, renames or cleans up
+// leftovers of a send.
+class TableBuilder {
+  public:
+    TableBuilder(DatabaseSession& destination, QString table, bool backslashEscapes);
+
+    // Prepares a confirmed overwrite: removes what a killed earlier send of this table left and
+    // refuses a table that other tables' foreign keys point at, as its DROP would be refused
+    // (throws DatabaseError). Returns false when the table no longer exists: it is then built
+    // as a new one.
+    bool prepareReplace();
+    // Removes the side tables a killed earlier send of this table left behind.
+    void removeLeftovers();
+
+    bool replacing() const { return replacing_; }
+    // Where the copy is built.
+    const QString& workingName() const { return replacing_ ? newName_ : table_; }
+    // The side-table names used for `table`.
+    static QString NewName(const QString& table);
+    static QString OldName(const QString& table);
+
+    // Puts the complete copy in place: one atomic RENAME where the account may rename, else a
+    // DROP, CREATE (from `createStatement` given the name) and INSERT ... SELECT, which need
+    // only the privileges of a plain overwrite. Throws DatabaseError.
+    void complete(const std::function<QString(const QString&)>& createStatement);
+    // Leaves the destination as it was before the send: drops the copy beside the old table,
+    // or the part of a new table this send created.
+    void discard();
+
+  private:
+    DatabaseSession& destination_;
+    QString table_;
+    QString newName_;
+    bool backslashEscapes_;
+    bool replacing_ = false;
+};
+
+}  // namespace tablemill
