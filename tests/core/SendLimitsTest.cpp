@@ -62,10 +62,13 @@ TEST(SendLimits, ALockedDestinationTableIsNotLostAndTheListStaysTrue) {
     blocker.execute(QStringLiteral("LOCK TABLES t WRITE"));
     AnswerAllUser user;
     SendTables(user, profiles, list1, list2, Side::One);
-    // The drop waited for the lock and gave up; the table is still there, with its row, and
-    // still listed.
-    EXPECT_FALSE(user.textsStartingWith(QStringLiteral("Lock wait timeout")).isEmpty())
+    // Putting the copy in place waited for the lock and gave up; the table is still there,
+    // with its row, and still listed.
+    EXPECT_TRUE(user.texts().join(QLatin1Char('\n')).contains(QStringLiteral("Lock wait timeout")))
         << user.texts().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(two.scalar(QStringLiteral("SELECT GROUP_CONCAT(TABLE_NAME) FROM "
+                                        "information_schema.TABLES WHERE TABLE_SCHEMA = DATABASE()")),
+              QStringLiteral("t"));
     blocker.execute(QStringLiteral("UNLOCK TABLES"));
     EXPECT_EQ(two.scalar(QStringLiteral("SELECT GROUP_CONCAT(id) FROM t")), QStringLiteral("99"));
     EXPECT_EQ(list2.entries(), QStringList({QStringLiteral("t")}));

@@ -99,12 +99,13 @@ TEST(SendTables, OverwriteYesReplacesTheTableAndNoLeavesItAlone) {
 
 TEST(SendTables, ARejectedRowLeavesExactlyTheRowsBeforeItAndStopsTheSend) {
     SendBed bed;
-    bed.two.exec(QStringLiteral("ALTER DATABASE `%1` CHARACTER SET latin1").arg(bed.two.name()));
     bed.one.exec("CREATE TABLE a_later (i INT)");
     bed.one.exec("INSERT INTO a_later VALUES (1)");
-    bed.one.exec("CREATE TABLE big (id INT, s VARCHAR(400))");
-    bed.one.exec("INSERT INTO big SELECT seq, REPEAT('x', 300) FROM seq_1_to_9000");
-    bed.one.exec("UPDATE big SET s = 'a 😀 does not fit latin1' WHERE id = 6000");
+    bed.one.exec("CREATE TABLE big (id INT, s VARCHAR(400), e ENUM('a','b'))");
+    bed.one.exec("INSERT INTO big SELECT seq, REPEAT('x', 300), 'a' FROM seq_1_to_9000");
+    // The empty error value a permissive mode leaves in an ENUM: strict mode refuses it.
+    bed.one.exec("SET SESSION sql_mode = ''");
+    bed.one.exec("UPDATE big SET e = 'no such member' WHERE id = 6000");
     bed.one.exec("CREATE TABLE c_first (i INT)");
     bed.one.exec("INSERT INTO c_first VALUES (1), (2)");
     bed.two.exec("CREATE TABLE a_later (i INT)");
@@ -113,7 +114,7 @@ TEST(SendTables, ARejectedRowLeavesExactlyTheRowsBeforeItAndStopsTheSend) {
     SendBed::select(bed.list1, {"a_later", "big", "c_first"});
 
     // a_later is listed on the other side, yet after the stop nobody is asked about it.
-    bed.user.expectRuntimeError("Incorrect string value");
+    bed.user.expectRuntimeError("Data truncated");
     bed.send(Side::One);
 
     EXPECT_EQ(bed.user.boxes().size(), 1u);

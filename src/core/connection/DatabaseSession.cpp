@@ -210,6 +210,9 @@ void DatabaseSession::execute(QByteArrayView sql) {
     if (mysql_real_query(mysql, sql.data(), static_cast<unsigned long>(sql.size())) != 0) {
         throwError();
     }
+    // Reading the results below resets both counts.
+    lastAffectedRows_ = static_cast<quint64>(mysql_affected_rows(mysql));
+    lastWarnings_ = mysql_warning_count(mysql);
     // Drain every result the statement produced so the connection is ready for the next one.
     do {
         if (MYSQL_RES* res = mysql_store_result(mysql))
@@ -262,7 +265,8 @@ RowSet DatabaseSession::query(const QString& sql, ResultMode mode) {
 }
 
 quint64 DatabaseSession::affectedRows() const {
-    return static_cast<quint64>(mysql_affected_rows(handle()));
+    handle();
+    return lastAffectedRows_;
 }
 
 QByteArray DatabaseSession::escapeString(QByteArrayView value) const {
@@ -372,7 +376,8 @@ bool DatabaseSession::isMariaDB() const {
 }
 
 unsigned DatabaseSession::warningCount() const {
-    return mysql_warning_count(handle());
+    handle();
+    return lastWarnings_;
 }
 
 unsigned long DatabaseSession::threadId() const {

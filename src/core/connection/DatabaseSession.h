@@ -83,9 +83,9 @@ class DatabaseSession {
     // The server's version text, "10.11.6-MariaDB-0+deb12u1" say.
     QString serverVersion() const;
     bool isMariaDB() const;
-    // Warnings the last statement raised.
+    // Warnings the last statement run by execute() raised.
     unsigned warningCount() const;
-    // Rows changed by the last statement.
+    // Rows changed by the last statement run by execute().
     quint64 affectedRows() const;
     // The text form of `value` for use inside '...' on this connection (respects the server's
     // NO_BACKSLASH_ESCAPES mode).
@@ -109,6 +109,8 @@ class DatabaseSession {
     int cursorLocation_ = 0;
     int connectionTimeout_ = kDefaultConnectionTimeout;
     int commandTimeout_ = kDefaultCommandTimeout;
+    quint64 lastAffectedRows_ = 0;
+    unsigned lastWarnings_ = 0;
 };
 
 }  // namespace tablemill

@@ -165,11 +165,10 @@ bool Send::copy(TableOutcome& outcome, int index, int count) {
             return true;
         }
         overwrite = true;
-        // A refused check leaves the table where it is; its CREATE is then refused in turn.
-        bool exists = true;
-        trap_.step(158, [&] { exists = builder.prepareReplace(); });
-        // The table went meanwhile: its entry goes, and the copy is a new table.
-        if (!exists) trap_.step(160, [&] { ListRemove(to_, table); });
+        // A table other tables point at stays where it is; its CREATE is then refused in
+        // turn. A table that went meanwhile loses its entry, and the copy is a new table.
+        if (!trap_.step(158, [&] { builder.prepareReplace(); }) && builder.gone())
+            trap_.step(160, [&] { ListRemove(to_, table); });
     }
     QElapsedTimer clock;
     clock.start();

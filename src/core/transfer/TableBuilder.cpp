@@ -12,6 +12,7 @@ namespace tablemill {
 namespace {
 
 constexpr unsigned kRowIsReferenced = 1451;  // ER_ROW_IS_REFERENCED_2
+constexpr unsigned kUnknownTable = 1051;      // ER_BAD_TABLE_ERROR
 constexpr unsigned kTableAccessDenied = 1142;
 constexpr unsigned kDatabaseAccessDenied = 1044;
 
@@ -45,7 +46,7 @@ void TableBuilder::removeLeftovers() {
                                   QuoteIdentifier(OldName(table_))));
 }
 
-bool TableBuilder::prepareReplace() {
+void TableBuilder::prepareReplace() {
     const QString name = TextLiteral(table_, backslashEscapes_);
     // Names compare as the server compares them: exactly, unless it folds their case.
     const QString sameName =
@@ -58,10 +59,11 @@ bool TableBuilder::prepareReplace() {
             "DATABASE() AND %1), (SELECT CONCAT(CONSTRAINT_SCHEMA, '.', TABLE_NAME, ', "
             "CONSTRAINT ', CONSTRAINT_NAME) FROM information_schema.REFERENTIAL_CONSTRAINTS "
             "WHERE UNIQUE_CONSTRAINT_SCHEMA = DATABASE() AND REFERENCED_TABLE_NAME = %2 AND NOT "
-            "(CONSTRAINT_SCHEMA = DATABASE() AND %1) LIMIT 1), @@foreign_key_checks")
+            "(CONSTRAINT_SCHEMA = DATABASE() AND %1) LIMIT 1), @@foreign_key_checks, DATABASE()")
             .arg(sameName, name),
         ResultMode::Buffered);
     const bool exists = facts.field(0).text().toLongLong() > 0;
+    gone_ = !exists;
     const bool checked = facts.field(2).text().toInt() != 0;
     if (exists && checked && !facts.field(1).isNull()) {
         throw DatabaseError(kRowIsReferenced,
@@ -71,7 +73,11 @@ bool TableBuilder::prepareReplace() {
     }
     removeLeftovers();
     replacing_ = exists;
-    return exists;
+    if (!exists) {
+        // What its DROP would have said; the copy is then built as a new table.
+        throw DatabaseError(kUnknownTable, QStringLiteral("Unknown table '%1.%2'")
+                                               .arg(facts.field(3).text(), table_));
+    }
 }
 
 void TableBuilder::complete(const std::function<QString(const QString&)>& createStatement) {

@@ -19,13 +19,15 @@ class TableBuilder {
 
     // Prepares a confirmed overwrite: removes what a killed earlier send of this table left and
     // refuses a table that other tables' foreign keys point at, as its DROP would be refused
-    // (throws DatabaseError). Returns false when the table no longer exists: it is then built
-    // as a new one.
-    bool prepareReplace();
+    // (throws DatabaseError). A table that no longer exists is refused as its DROP would be,
+    // and is then built as a new one.
+    void prepareReplace();
     // Removes the side tables a killed earlier send of this table left behind.
     void removeLeftovers();
 
     bool replacing() const { return replacing_; }
+    // The table a confirmed overwrite was to replace no longer exists.
+    bool gone() const { return gone_; }
     // Where the copy is built.
     const QString& workingName() const { return replacing_ ? newName_ : table_; }
     // The side-table names used for `table`.
@@ -46,6 +48,7 @@ class TableBuilder {
     QString newName_;
     bool backslashEscapes_;
     bool replacing_ = false;
+    bool gone_ = false;
 };
 
 }  // namespace tablemill
