@@ -23,11 +23,12 @@ QStringList Rows(DatabaseSession& session, const QString& sql) {
 
 }  // namespace
 
-PrivateDatabase::PrivateDatabase(const PrivateServer& server, const QString& name)
+PrivateDatabase::PrivateDatabase(const PrivateServer& server, const QString& name,
+                                 const QString& charset)
     : server_(server), name_(name) {
     DatabaseSession admin;
     admin.open(server.connectionString(QString()));
-    admin.execute(QStringLiteral("CREATE DATABASE `%1` CHARACTER SET utf8mb4").arg(name));
+    admin.execute(QStringLiteral("CREATE DATABASE `%1` CHARACTER SET %2").arg(name, charset));
 }
 
 DatabaseSession& PrivateDatabase::session() {

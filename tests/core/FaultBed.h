@@ -13,7 +13,8 @@ namespace tablemill::test {
 // A database on a private server, made on construction (the server goes with its test).
 class PrivateDatabase {
   public:
-    PrivateDatabase(const PrivateServer& server, const QString& name);
+    PrivateDatabase(const PrivateServer& server, const QString& name,
+                    const QString& charset = QStringLiteral("utf8mb4"));
     const QString& name() const { return name_; }
     ConnectionProfile profile() const { return server_.profile(name_); }
     QString connectionString() const { return server_.connectionString(name_); }

@@ -66,9 +66,10 @@ TEST(SendLimits, ALockedDestinationTableIsNotLostAndTheListStaysTrue) {
     // with its row, and still listed.
     EXPECT_TRUE(user.texts().join(QLatin1Char('\n')).contains(QStringLiteral("Lock wait timeout")))
         << user.texts().join(QLatin1Char('\n')).toStdString();
-    EXPECT_EQ(two.scalar(QStringLiteral("SELECT GROUP_CONCAT(TABLE_NAME) FROM "
-                                        "information_schema.TABLES WHERE TABLE_SCHEMA = DATABASE()")),
-              QStringLiteral("t"));
+    EXPECT_EQ(
+        two.scalar(QStringLiteral("SELECT GROUP_CONCAT(TABLE_NAME) FROM "
+                                  "information_schema.TABLES WHERE TABLE_SCHEMA = DATABASE()")),
+        QStringLiteral("t"));
     blocker.execute(QStringLiteral("UNLOCK TABLES"));
     EXPECT_EQ(two.scalar(QStringLiteral("SELECT GROUP_CONCAT(id) FROM t")), QStringLiteral("99"));
     EXPECT_EQ(list2.entries(), QStringList({QStringLiteral("t")}));

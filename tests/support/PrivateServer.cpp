@@ -29,10 +29,20 @@ QString ServerFolderTemplate() {
 }  // namespace
 
 PrivateServer::PrivateServer(Transport transport) : dir_(ServerFolderTemplate()) {
+    start(transport == Transport::Tls ? QStringList{QStringLiteral("--tls")} : QStringList{});
+}
+
+PrivateServer::PrivateServer(const QString& zone, const QStringList& options)
+    : dir_(ServerFolderTemplate()) {
+    QStringList arguments{QStringLiteral("--tz=") + zone};
+    for (const QString& option : options) arguments.append(QStringLiteral("--option=") + option);
+    start(arguments);
+}
+
+void PrivateServer::start(const QStringList& arguments) {
     if (!dir_.isValid()) throw std::runtime_error("cannot create a folder for a private server");
     serverDir_ = dir_.path() + QStringLiteral("/server");
-    run(QStringLiteral("start"),
-        transport == Transport::Tls ? QStringList{QStringLiteral("--tls")} : QStringList{});
+    run(QStringLiteral("start"), arguments);
     QFile env(serverDir_ + QStringLiteral("/env"));
     if (!env.open(QIODevice::ReadOnly)) throw std::runtime_error("private server wrote no env");
     const QString text = QString::fromUtf8(env.readAll());

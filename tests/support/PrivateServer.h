@@ -15,6 +15,9 @@ class PrivateServer {
     enum class Transport { Plain, Tls };
 
     explicit PrivateServer(Transport transport = Transport::Plain);
+    // A server set up the way real ones often are: `zone` for its SYSTEM time zone (TZ),
+    // `options` passed to mariadbd (--sql-mode=..., --character-set-server=..., say).
+    PrivateServer(const QString& zone, const QStringList& options);
     ~PrivateServer();
     PrivateServer(const PrivateServer&) = delete;
     PrivateServer& operator=(const PrivateServer&) = delete;
@@ -28,6 +31,7 @@ class PrivateServer {
     void resume();
 
   private:
+    void start(const QStringList& arguments);
     void run(const QString& action, const QStringList& extra = {});
 
     QTemporaryDir dir_;  // in memory where the machine has /dev/shm: DDL-heavy tests stay quick

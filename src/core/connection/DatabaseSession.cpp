@@ -305,9 +305,16 @@ quint64 BulkStatement::execute(unsigned rows, const char** data, unsigned long* 
         bind = MYSQL_BIND{};
         // BLOB parameters reach the server as binary strings, STRING ones as client-charset text.
         bind.buffer_type = impl_->binary[c] ? MYSQL_TYPE_BLOB : MYSQL_TYPE_STRING;
-        bind.buffer = data + c * rows;
-        bind.length = lengths + c * rows;
-        bind.u.indicator = nulls + c * rows;
+        if (impl_->bulk) {
+            bind.buffer = data + c * rows;
+            bind.length = lengths + c * rows;
+            bind.u.indicator = nulls + c * rows;
+        } else {  // one row: the value itself, its length and its null flag
+            bind.buffer = const_cast<char*>(data[c]);
+            bind.buffer_length = lengths[c];
+            bind.length = &lengths[c];
+            bind.is_null = reinterpret_cast<my_bool*>(&nulls[c]);
+        }
     }
     const auto fail = [stmt] {
         throw DatabaseError(mysql_stmt_errno(stmt), QString::fromUtf8(mysql_stmt_error(stmt)));

@@ -12,7 +12,7 @@ namespace tablemill {
 namespace {
 
 constexpr unsigned kRowIsReferenced = 1451;  // ER_ROW_IS_REFERENCED_2
-constexpr unsigned kUnknownTable = 1051;      // ER_BAD_TABLE_ERROR
+constexpr unsigned kUnknownTable = 1051;     // ER_BAD_TABLE_ERROR
 constexpr unsigned kTableAccessDenied = 1142;
 constexpr unsigned kDatabaseAccessDenied = 1044;
 
@@ -41,18 +41,18 @@ QString TableBuilder::OldName(const QString& table) {
 }
 
 void TableBuilder::removeLeftovers() {
-    destination_.execute(QStringLiteral("DROP TABLE IF EXISTS %1, %2")
-                             .arg(QuoteIdentifier(NewName(table_)),
-                                  QuoteIdentifier(OldName(table_))));
+    destination_.execute(
+        QStringLiteral("DROP TABLE IF EXISTS %1, %2")
+            .arg(QuoteIdentifier(NewName(table_)), QuoteIdentifier(OldName(table_))));
 }
 
 void TableBuilder::prepareReplace() {
     const QString name = TextLiteral(table_, backslashEscapes_);
     // Names compare as the server compares them: exactly, unless it folds their case.
-    const QString sameName =
-        QStringLiteral("TABLE_NAME = %1 AND (@@lower_case_table_names <> 0 OR "
-                       "CAST(TABLE_NAME AS BINARY) = CAST(%1 AS BINARY))")
-            .arg(name);
+    const QString sameName = QStringLiteral(
+                                 "TABLE_NAME = %1 AND (@@lower_case_table_names <> 0 OR "
+                                 "CAST(TABLE_NAME AS BINARY) = CAST(%1 AS BINARY))")
+                                 .arg(name);
     RowSet facts = destination_.query(
         QStringLiteral(
             "SELECT (SELECT COUNT(*) FROM information_schema.TABLES WHERE TABLE_SCHEMA = "
@@ -75,8 +75,9 @@ void TableBuilder::prepareReplace() {
     replacing_ = exists;
     if (!exists) {
         // What its DROP would have said; the copy is then built as a new table.
-        throw DatabaseError(kUnknownTable, QStringLiteral("Unknown table '%1.%2'")
-                                               .arg(facts.field(3).text(), table_));
+        throw DatabaseError(
+            kUnknownTable,
+            QStringLiteral("Unknown table '%1.%2'").arg(facts.field(3).text(), table_));
     }
 }
 
@@ -86,7 +87,8 @@ void TableBuilder::complete(const std::function<QString(const QString&)>& create
     const QString copy = QuoteIdentifier(newName_);
     const QString old = QuoteIdentifier(OldName(table_));
     try {
-        destination_.execute(QStringLiteral("RENAME TABLE %1 TO %2, %3 TO %1").arg(table, old, copy));
+        destination_.execute(
+            QStringLiteral("RENAME TABLE %1 TO %2, %3 TO %1").arg(table, old, copy));
     } catch (const DatabaseError& e) {
         if (e.number() != kTableAccessDenied && e.number() != kDatabaseAccessDenied) throw;
         // No right to rename: the statements of a plain overwrite, from the complete copy.
