@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
+#include <QProcess>
 #include <QRegularExpression>
+#include <QThread>
 
 #include "CliProcess.h"
 #include "TestServer.h"
@@ -113,4 +117,41 @@ TEST_F(CliSend, ARejectedRowStopsTheWritingAndExitsOne) {
     EXPECT_FALSE(destination.tables().contains("fresh"));
     EXPECT_TRUE(run.err.contains("notes: added to the MySQL #2 list, but not copied completely"))
         << run.err.toStdString();
+}
+
+// Stopped half-way through a confirmed overwrite by Ctrl-C, SIGTERM or a kill, a send leaves
+// the old table unchanged; the next send replaces it and leaves no other table behind.
+TEST_F(CliSend, AnOverwriteStoppedHalfWayLeavesTheOldTableAndTheNextSendCleansUp) {
+    source.exec("CREATE TABLE big (id INT, v VARCHAR(100))");
+    source.exec("INSERT INTO big SELECT seq, REPEAT('v', 90) FROM seq_1_to_400000");
+    destination.exec("CREATE TABLE big (id INT, old VARCHAR(10))");
+    destination.exec("INSERT INTO big VALUES (7, 'theirs')");
+    const QString sideTables = QStringLiteral(
+        "SELECT COUNT(*) FROM information_schema.TABLES WHERE TABLE_SCHEMA = DATABASE() AND "
+        "TABLE_NAME LIKE '#tablemill-%'");
+    for (const int signal : {SIGINT, SIGTERM, SIGKILL}) {
+        QProcess process;
+        process.start(QStringLiteral(TABLEMILL_CLI_PATH), {"send", "1", "--overwrite=yes", "big"});
+        ASSERT_TRUE(process.waitForStarted());
+        process.closeWriteChannel();
+        // Half-way: the copy exists beside the old table and rows are going in.
+        bool copying = false;
+        for (int i = 0; i < 2000 && !copying && process.state() == QProcess::Running; ++i) {
+            QThread::msleep(5);
+            copying = destination.scalar(sideTables) != QStringLiteral("0");
+        }
+        ASSERT_TRUE(copying) << "signal " << signal << ": "
+                             << process.readAllStandardError().toStdString();
+        QThread::msleep(150);
+        ::kill(static_cast<pid_t>(process.processId()), signal);
+        ASSERT_TRUE(process.waitForFinished(60'000));
+        EXPECT_NE(process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1, 0);
+        EXPECT_EQ(destination.scalar("SELECT GROUP_CONCAT(id, old) FROM big"), "7theirs")
+            << "signal " << signal;
+    }
+    const CliRun again = RunCli({"send", "1", "--overwrite=yes", "big"});
+    EXPECT_EQ(again.exitCode, 0) << again.err.toStdString();
+    EXPECT_EQ(destination.scalar("SELECT COUNT(*) FROM big"), "400000");
+    EXPECT_EQ(destination.scalar(sideTables), "0");
+    EXPECT_EQ(destinationTables(), QStringList({"big", "kept"}));
 }

@@ -48,8 +48,7 @@ class HostileServers : public ::testing::Test {
                                                  QStringLiteral("latin1"));
         // utf8mb3 holds neither emoji nor 40,000 two-byte é in a TEXT: columns must say what
         // they need.
-        two_ = std::make_unique<PrivateDatabase>(*destination_,
-                                                 QStringLiteral("dst%1").arg(serial),
+        two_ = std::make_unique<PrivateDatabase>(*destination_, QStringLiteral("dst%1").arg(serial),
                                                  QStringLiteral("utf8mb3"));
         Pin(one_->session());
         Pin(two_->session());
@@ -59,13 +58,18 @@ class HostileServers : public ::testing::Test {
     // values the source holds are the ones the test put there.
     static void Pin(DatabaseSession& session) {
         session.setCharacterSet("utf8mb4");
-        session.execute(QStringLiteral("SET SESSION time_zone = '+00:00', sql_mode = '', "
-                                       "sql_select_limit = DEFAULT"));
+        session.execute(
+            QStringLiteral("SET SESSION time_zone = '+00:00', sql_mode = '', "
+                           "sql_select_limit = DEFAULT"));
         session.execute(QStringLiteral("SET SESSION sql_select_limit = 18446744073709551615"));
     }
 
     SendReport send(const QStringList& tables, AnswerAllUser& user) {
-        FixedProfiles profiles(one_->profile(), two_->profile());
+        return send(tables, user, two_->profile());
+    }
+    SendReport send(const QStringList& tables, AnswerAllUser& user,
+                    const ConnectionProfile& destination) {
+        FixedProfiles profiles(one_->profile(), destination);
         TableList list1;
         TableList list2;
         ListAndSelect(list1, one_->connectionString(), tables);
@@ -74,12 +78,12 @@ class HostileServers : public ::testing::Test {
     }
 
     // Every row of `table`, as `expressions` render it, on one side.
-    static QStringList Rows(PrivateDatabase& db, const QString& table,
-                            const QString& expressions) {
+    static QStringList Rows(PrivateDatabase& db, const QString& table, const QString& expressions) {
         QStringList rows;
-        RowSet set = db.session().query(
-            QStringLiteral("SELECT CONCAT_WS('|', %1) FROM `%2` ORDER BY id").arg(expressions, table),
-            ResultMode::Buffered);
+        RowSet set =
+            db.session().query(QStringLiteral("SELECT CONCAT_WS('|', %1) FROM `%2` ORDER BY id")
+                                   .arg(expressions, table),
+                               ResultMode::Buffered);
         for (; !set.eof(); set.moveNext())
             rows.append(set.field(0).isNull() ? QStringLiteral("NULL") : set.field(0).text());
         return rows;
@@ -101,8 +105,9 @@ PrivateServer* HostileServers::source_ = nullptr;
 PrivateServer* HostileServers::destination_ = nullptr;
 
 TEST_F(HostileServers, InstantsArriveUnshiftedAndUnfoldedAndNullTimestampsStayNull) {
-    one_->exec(QStringLiteral("CREATE TABLE tz (id INT, ts TIMESTAMP NULL, later TIMESTAMP NULL, "
-                              "dt DATETIME(6), d DATE)"));
+    one_->exec(
+        QStringLiteral("CREATE TABLE tz (id INT, ts TIMESTAMP NULL, later TIMESTAMP NULL, "
+                       "dt DATETIME(6), d DATE)"));
     // 05:30 and 06:30 UTC are both 01:30 in New York on the night the clocks go back.
     one_->exec(QStringLiteral(
         "INSERT INTO tz VALUES (1, '2024-11-03 05:30:00', NULL, '2024-11-03 01:30:00.5', "
@@ -125,8 +130,9 @@ TEST_F(HostileServers, TextKeepsItsCharacterSetCollationAndEveryByte) {
         "CREATE TABLE cs (id INT, l TEXT, u VARCHAR(40) CHARACTER SET utf8mb4, "
         "e ENUM('a','A') CHARACTER SET utf8mb4 COLLATE utf8mb4_bin, "
         "s SET('x','X') CHARACTER SET latin1 COLLATE latin1_bin, c CHAR(3) CHARACTER SET ascii)"));
-    one_->exec(QStringLiteral("INSERT INTO cs VALUES (1, REPEAT('é', 40000), '😀 ü ß 中', 'A', "
-                              "'X', 'ab'), (2, 'Ærø', 'a', 'a', 'x,X', '')"));
+    one_->exec(
+        QStringLiteral("INSERT INTO cs VALUES (1, REPEAT('é', 40000), '😀 ü ß 中', 'A', "
+                       "'X', 'ab'), (2, 'Ærø', 'a', 'a', 'x,X', '')"));
     AnswerAllUser user;
     const SendReport report = send({QStringLiteral("cs")}, user);
     EXPECT_TRUE(user.texts().isEmpty()) << user.texts().join('\n').toStdString();
@@ -139,8 +145,9 @@ TEST_F(HostileServers, TextKeepsItsCharacterSetCollationAndEveryByte) {
 
 TEST_F(HostileServers, EmptyTextsBackslashesDatesAndZeroDatesSurviveTheDestinationsModes) {
     one_->exec(QStringLiteral("SET SESSION sql_mode = 'ALLOW_INVALID_DATES'"));
-    one_->exec(QStringLiteral("CREATE TABLE m (id INT, s VARCHAR(10), e ENUM('x\\\\y', 'z'), "
-                              "d DATE, dt DATETIME, n INT)"));
+    one_->exec(
+        QStringLiteral("CREATE TABLE m (id INT, s VARCHAR(10), e ENUM('x\\\\y', 'z'), "
+                       "d DATE, dt DATETIME, n INT)"));
     one_->exec(QStringLiteral(
         "INSERT INTO m VALUES (1, '', 'x\\\\y', '2024-02-29', '0000-00-00 00:00:00', 0), "
         "(2, 'a\\\\b', 'z', '0000-00-00', '2021-02-30 10:00:00', NULL), "
@@ -162,7 +169,8 @@ TEST_F(HostileServers, RowLimitsHiddenColumnsLoneLargeRowsAndFloatsOnOlderServer
     one_->exec(QStringLiteral("CREATE TABLE many (id INT, v INT)"));
     one_->exec(QStringLiteral("INSERT INTO many SELECT seq, seq * 3 FROM seq_1_to_5000"));
     one_->exec(QStringLiteral("CREATE TABLE hid (id INT, secret VARCHAR(10) INVISIBLE, v INT)"));
-    one_->exec(QStringLiteral("INSERT INTO hid (id, secret, v) VALUES (1, 'kept', 7), (2, NULL, 8)"));
+    one_->exec(
+        QStringLiteral("INSERT INTO hid (id, secret, v) VALUES (1, 'kept', 7), (2, NULL, 8)"));
     one_->exec(QStringLiteral("CREATE TABLE lone (id INT, b LONGBLOB)"));
     one_->exec(QStringLiteral("INSERT INTO lone SELECT 1, REPEAT(RANDOM_BYTES(1024), 10240)"));
     AnswerAllUser user;
@@ -206,6 +214,69 @@ TEST_F(HostileServers, RowLimitsHiddenColumnsLoneLargeRowsAndFloatsOnOlderServer
     };
     EXPECT_EQ(read(false), read(true));
     EXPECT_EQ(read(false).value(0), QStringLiteral("1|16777216|0.1|1.5"));
+}
+
+// A confirmed overwrite builds the copy beside the old table and swaps it in at the end: a
+// refusal half-way, a table other tables point at, or an account that may not rename never
+// leave the destination without its table or with a part of one.
+TEST_F(HostileServers, AnOverwriteNeverLosesTheOldTableAndLeavesNothingBehind) {
+    const QString tablesOfTwo = QStringLiteral(
+        "SELECT GROUP_CONCAT(TABLE_NAME ORDER BY TABLE_NAME) FROM information_schema.TABLES "
+        "WHERE TABLE_SCHEMA = DATABASE()");
+    one_->exec(QStringLiteral("CREATE TABLE t (id INT, v VARCHAR(300), e ENUM('a','b'))"));
+    one_->exec(
+        QStringLiteral("INSERT INTO t SELECT seq, REPEAT('x', 200), 'a' FROM seq_1_to_9000"));
+    one_->exec(QStringLiteral("UPDATE t SET e = 'no such member' WHERE id = 6000"));
+    two_->exec(QStringLiteral("CREATE TABLE t (id INT, old TEXT)"));
+    two_->exec(QStringLiteral("INSERT INTO t VALUES (1, 'theirs'), (2, 'also theirs')"));
+    const QString oldRows = QStringLiteral("SELECT GROUP_CONCAT(id, old ORDER BY id) FROM t");
+
+    AnswerAllUser refused;
+    SendReport report = send({QStringLiteral("t")}, refused);
+    EXPECT_EQ(report.tables.at(0).result, TableResult::Failed);
+    EXPECT_EQ(refused.textsStartingWith(QStringLiteral("Run-time error: 1265")).size(), 1)
+        << refused.texts().join('\n').toStdString();
+    EXPECT_EQ(two_->scalar(oldRows), QStringLiteral("1theirs,2also theirs"));
+    EXPECT_EQ(two_->scalar(tablesOfTwo), QStringLiteral("t"));
+
+    // An account that may create, drop and insert, but not rename.
+    one_->exec(QStringLiteral("UPDATE t SET e = 'b' WHERE id = 6000"));
+    DatabaseSession admin;
+    admin.open(destination_->connectionString(QString()));
+    admin.execute(QStringLiteral("CREATE USER 'norename'@'%' IDENTIFIED BY 'pw'"));
+    admin.execute(QStringLiteral("GRANT SELECT, INSERT, CREATE, DROP ON `%1`.* TO 'norename'@'%'")
+                      .arg(two_->name()));
+    ConnectionProfile limited = two_->profile();
+    limited.user = QStringLiteral("norename");
+    limited.password = QStringLiteral("pw");
+    AnswerAllUser replaced;
+    report = send({QStringLiteral("t")}, replaced, limited);
+    admin.execute(QStringLiteral("DROP USER 'norename'@'%'"));
+    EXPECT_EQ(report.tables.at(0).result, TableResult::Copied);
+    EXPECT_EQ(report.tables.at(0).rows, 9000);
+    EXPECT_EQ(replaced.texts(), QStringList({QStringLiteral("Would you like to overwrite t?")}));
+    expectSame(QStringLiteral("t"), QStringLiteral("id, v, e"), 9000);
+    EXPECT_EQ(two_->scalar(tablesOfTwo), QStringLiteral("t"));
+
+    // A table other tables' keys point at is refused as its DROP would be, before anything
+    // changes; with a renaming account a later overwrite of a free table swaps in one step.
+    two_->exec(QStringLiteral("CREATE TABLE parent (id INT PRIMARY KEY) ENGINE=InnoDB"));
+    two_->exec(
+        QStringLiteral("CREATE TABLE child (p INT, FOREIGN KEY (p) REFERENCES parent (id))"));
+    two_->exec(QStringLiteral("INSERT INTO parent VALUES (5)"));
+    two_->exec(QStringLiteral("INSERT INTO child VALUES (5)"));
+    one_->exec(QStringLiteral("CREATE TABLE parent (id INT)"));
+    AnswerAllUser referenced;
+    report = send({QStringLiteral("parent"), QStringLiteral("t")}, referenced);
+    EXPECT_EQ(report.tables.at(0).table, QStringLiteral("t"));
+    EXPECT_EQ(report.tables.at(0).result, TableResult::Copied);
+    EXPECT_EQ(report.tables.at(1).result, TableResult::Failed);
+    EXPECT_EQ(referenced.textsStartingWith(QStringLiteral("Run-time error: 1050")).size(), 1);
+    EXPECT_TRUE(referenced.texts().join('\n').contains(QStringLiteral("foreign key")))
+        << referenced.texts().join('\n').toStdString();
+    EXPECT_EQ(two_->scalar(QStringLiteral("SELECT GROUP_CONCAT(id) FROM parent")),
+              QStringLiteral("5"));
+    EXPECT_EQ(two_->scalar(tablesOfTwo), QStringLiteral("child,parent,t"));
 }
 
 }  // namespace
