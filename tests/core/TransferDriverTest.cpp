@@ -95,6 +95,16 @@ TEST(SendTables, OverwriteYesReplacesTheTableAndNoLeavesItAlone) {
     EXPECT_EQ(bed.one.column("SELECT i FROM t1"), QStringList({"99"}));
     EXPECT_EQ(bed.list1.entries(), QStringList({"t2", "t1"}));
     ExpectProgress(bed.user, {100.0, 0.0});
+
+    // A table that went after the list was filled: its drop's error is shown, the copy is
+    // made and its name listed once.
+    bed.one.exec("DROP TABLE t1");
+    SendBed::select(bed.list2, {"t1"});
+    bed.user.expectOverwrite("t1", Answer::Yes);
+    bed.user.expectError(location::kForm2SendTo1, 158);
+    SendTables(bed.user, bed.profiles, bed.list1, bed.list2, Side::Two);
+    EXPECT_EQ(bed.one.column("SELECT i FROM t1"), QStringList({"99"}));
+    EXPECT_EQ(bed.list1.entries(), QStringList({"t2", "t1"}));
 }
 
 TEST(SendTables, ARejectedRowLeavesExactlyTheRowsBeforeItAndStopsTheSend) {
