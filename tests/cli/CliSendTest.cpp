@@ -102,12 +102,13 @@ TEST_F(CliSend, AnUnknownTableIsAUsageErrorAndNothingIsSent) {
 }
 
 TEST_F(CliSend, ARejectedRowStopsTheWritingAndExitsOne) {
-    // A destination that keeps text in latin1 cannot hold the emoji of the third row.
-    destination.exec("ALTER DATABASE " + destination.name() + " CHARACTER SET latin1");
-    source.exec("CREATE TABLE notes (id INT, body VARCHAR(20)) CHARACTER SET utf8mb4");
+    // The empty error value a permissive mode left in the third row's ENUM: strict mode,
+    // which a send writes under, refuses it.
+    source.exec("CREATE TABLE notes (id INT, body ENUM('plain', 'after'))");
+    source.exec("SET SESSION sql_mode = ''");
     source.exec(
-        "INSERT INTO notes VALUES (1, 'plain'), (2, 'also plain'), "
-        "(3, 'smile \xF0\x9F\x98\x80'), (4, 'after')");
+        "INSERT INTO notes VALUES (1, 'plain'), (2, 'plain'), (3, 'no such member'), "
+        "(4, 'after')");
     const CliRun run = RunCli({"send", "1", "notes", "fresh"});
     EXPECT_EQ(run.exitCode, 1);
     const QStringList runtime = run.errLines().filter(QRegularExpression("^Run-time error: "));
