@@ -4,7 +4,28 @@
 
 namespace tablemill {
 
-TableList::TableList(QObject* parent) : QObject(parent), selection_(&model_) {}
+TableList::TableList(QObject* parent) : QObject(parent), selection_(&model_) {
+    const auto forget = [this] { lowerCaseNamesValid_ = false; };
+    connect(&model_, &QAbstractItemModel::rowsInserted, this, forget);
+    connect(&model_, &QAbstractItemModel::rowsRemoved, this, forget);
+    connect(&model_, &QAbstractItemModel::modelReset, this, forget);
+    connect(&model_, &QAbstractItemModel::dataChanged, this, forget);
+}
+
+bool TableList::containsIgnoringCase(const QString& name) const {
+    if (!lowerCaseNamesValid_) {
+        lowerCaseNames_.clear();
+        for (const QString& entry : model_.stringList()) lowerCaseNames_.insert(entry.toLower());
+        lowerCaseNamesValid_ = true;
+    }
+    return lowerCaseNames_.contains(name.toLower());
+}
+
+void TableList::setAllSelected(bool selected) {
+    if (count() == 0) return;
+    const QItemSelection all(model_.index(0, 0), model_.index(count() - 1, 0));
+    selection_.select(all, selected ? QItemSelectionModel::Select : QItemSelectionModel::Deselect);
+}
 
 int TableList::count() const {
     return model_.rowCount();

@@ -2,6 +2,7 @@
 
 #include <QItemSelectionModel>
 #include <QObject>
+#include <QSet>
 #include <QStringList>
 #include <QStringListModel>
 
@@ -23,6 +24,11 @@ class TableList : public QObject {
 
     bool isSelected(int index) const;
     void setSelected(int index, bool selected);
+    // Every entry at once, as one range: selection look-ups stay flat however long the list.
+    void setAllSelected(bool selected);
+
+    // True when an entry equals `name` after both are put in lower case.
+    bool containsIgnoringCase(const QString& name) const;
 
     // The entry that has the focus, or -1 when none. Independent of the selected flags.
     int currentIndex() const;
@@ -41,6 +47,9 @@ class TableList : public QObject {
 
     QStringListModel model_;
     QItemSelectionModel selection_;
+    // The entries in lower case, built on first use and dropped on any change of the model.
+    mutable QSet<QString> lowerCaseNames_;
+    mutable bool lowerCaseNamesValid_ = false;
 };
 
 }  // namespace tablemill

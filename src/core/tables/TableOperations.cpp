@@ -133,7 +133,7 @@ void SetAllSelected(UserInterface& ui, TableList& list, Side side, bool selected
                            : (one ? location::kForm2DeselectAll1 : location::kForm2DeselectAll2));
     int count = 0;
     trap.step(100, [&] { count = list.count(); });
-    for (int i = 0; i < count; ++i) trap.step(102, [&] { list.setSelected(i, selected); });
+    if (count > 0) trap.step(102, [&] { list.setAllSelected(selected); });
 }
 
 }  // namespace tablemill

@@ -97,7 +97,11 @@ qsizetype BatchWriter::rowBytes(int row) const {
 }
 
 bool BatchWriter::finish() {
+    // A table that fits in one batch goes as one plain statement: no transaction, savepoint
+    // or prepared statement, one round trip.
+    standalone_ = !inTransaction_ && rowsWritten_ == 0;
     if (!stopped_ && batch_.rows() > 0) send();
+    standalone_ = false;
     if (!stopped_ && inTransaction_) commit();
     return !stopped_;
 }
@@ -173,11 +177,11 @@ QByteArray BatchWriter::placeholders() const {
 bool BatchWriter::runBatch(StatementFailure& failure) {
     std::vector<bool> binary;
     for (LiteralForm form : forms_) binary.push_back(form == LiteralForm::Bytes);
-    if (batch_.rows() > 1 && !bulkPrepared_ && limits_.bulk) {
+    if (batch_.rows() > 1 && !bulkPrepared_ && limits_.bulk && !standalone_) {
         bulkPrepared_ = true;
         bulk_ = destination_.prepareBulk(placeholders(), binary);
     }
-    if (batch_.rows() > 1 && bulk_) return runPrepared(*bulk_, failure);
+    if (batch_.rows() > 1 && bulk_ && !standalone_) return runPrepared(*bulk_, failure);
     if (loneRow_) {
         if (!single_ && !TryRun(failure, [&] {
                 single_ = destination_.prepareSingle(placeholders(), binary);
@@ -199,7 +203,7 @@ bool BatchWriter::runBatch(StatementFailure& failure) {
 }
 
 bool BatchWriter::send() {
-    if (!begin()) return false;
+    if (!standalone_ && !begin()) return false;
     const int rows = batch_.rows();
     StatementFailure failure;
     if (runBatch(failure)) {
@@ -211,7 +215,9 @@ bool BatchWriter::send() {
     } else {
         // Find out which rows the refused batch left, then write the rest one by one.
         int alreadyIn = 0;
-        if (transactional_) {
+        // A statement of its own may have been refused after it was committed (a warning):
+        // count what it left rather than write it twice.
+        if (transactional_ && !standalone_) {
             StatementFailure rollback;
             if (!TryExecute(destination_, kRollbackToSavepoint, rollback)) {
                 stop(failure);

@@ -83,6 +83,7 @@ class BatchWriter {
     // A row too large for a text statement travels alone, its values in the binary protocol.
     std::unique_ptr<BulkStatement> single_;
     bool loneRow_ = false;
+    bool standalone_ = false;  // the table's only batch, sent outside any transaction
     std::vector<const char*> bulkData_;
     std::vector<unsigned long> bulkLengths_;
     std::vector<char> bulkNulls_;

@@ -60,6 +60,10 @@ RowCopyResult CopyRows(ErrorTrap& trap, UserInterface& ui, DatabaseSession& sour
         rows = source.query(BuildSelectStatement(table, description, settings.castAsDouble),
                             ResultMode::Streamed);
     });
+    if (settings.observer) {
+        settings.observer->tableStarted(table, settings.tableIndex, settings.tableCount,
+                                        opened ? result.expectedRows : -1);
+    }
     if (!opened) {
         result.end = RowCopyResult::End::ReadFailed;
         return result;

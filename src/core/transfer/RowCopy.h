@@ -20,6 +20,8 @@ struct RowCopySettings {
     BatchWriter::Limits limits;
     SendObserver* observer = nullptr;
     const std::atomic<bool>* stop = nullptr;
+    int tableIndex = 1;  // for the observer: table k of n
+    int tableCount = 1;
 };
 
 struct RowCopyResult {

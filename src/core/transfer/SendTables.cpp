@@ -172,7 +172,6 @@ bool Send::copy(TableOutcome& outcome, int index, int count) {
     }
     QElapsedTimer clock;
     clock.start();
-    if (options_.observer) options_.observer->tableStarted(table, index, count, -1);
 
     ColumnDescription description;
     ReadColumnDescription(trap_, ui_, sourceSession_, table, description);
@@ -189,12 +188,15 @@ bool Send::copy(TableOutcome& outcome, int index, int count) {
         return false;
     }
 
-    RowCopySettings rows{setup_.backslashEscapes, false,        setup_.castAsDouble, setup_.limits,
-                         options_.observer,       options_.stop};
-    trap_.step(200, [&] {
-        rows.transactional =
-            IsTransactional(destinationSession_, builder.workingName(), rows.backslashEscapes);
-    });
+    RowCopySettings rows;
+    rows.backslashEscapes = setup_.backslashEscapes;
+    rows.transactional = setup_.newTablesTransactional;
+    rows.castAsDouble = setup_.castAsDouble;
+    rows.limits = setup_.limits;
+    rows.observer = options_.observer;
+    rows.stop = options_.stop;
+    rows.tableIndex = index;
+    rows.tableCount = count;
     const RowCopyResult copied = CopyRows(trap_, ui_, sourceSession_, destinationSession_, table,
                                           builder.workingName(), description, rows);
     outcome.rows = copied.rowsWritten;

@@ -5,11 +5,7 @@
 namespace tablemill {
 
 bool ListContains(const TableList& list, const QString& name) {
-    const QString wanted = name.toLower();
-    for (const QString& entry : list.entries()) {
-        if (entry.toLower() == wanted) return true;
-    }
-    return false;
+    return list.containsIgnoringCase(name);
 }
 
 void ListRemove(TableList& list, const QString& name) {

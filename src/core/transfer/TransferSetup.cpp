@@ -90,11 +90,13 @@ TransferSetup PrepareTransfer(DatabaseSession& source, DatabaseSession& destinat
 
     RowSet facts = destination.query(
         QStringLiteral("SELECT @@max_allowed_packet, @@explicit_defaults_for_timestamp, "
-                       "@@collation_database"),
+                       "@@collation_database, (SELECT TRANSACTIONS = 'YES' FROM "
+                       "information_schema.ENGINES WHERE ENGINE = @@default_storage_engine)"),
         ResultMode::Buffered);
     const qint64 packet = facts.field(0).text().toLongLong();
     setup.defaults.explicitTimestampDefaults = facts.field(1).text().toInt() != 0;
     setup.defaults.collation = facts.field(2).text();
+    setup.newTablesTransactional = facts.field(3).text().toInt() != 0;
     setup.limits.packetBytes = static_cast<qsizetype>(packet);
     setup.limits.statementBytes = qMin<qsizetype>(kStatementBytes, packet / 2);
     setup.limits.commitBytes = kCommitBytes;

@@ -22,6 +22,9 @@ struct TransferSetup {
     bool backslashEscapes = true;
     // The source's server runs CAST(... AS DOUBLE).
     bool castAsDouble = true;
+    // Tables created without an engine clause get an engine that rolls back a refused
+    // statement: asked once per send.
+    bool newTablesTransactional = false;
     DestinationDefaults defaults;
     BatchWriter::Limits limits;
 };
