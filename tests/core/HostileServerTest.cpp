@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <QStringList>
+#include <QThread>
+#include <utility>
 
 #include "AnswerAllUser.h"
 #include "FaultBed.h"
@@ -35,6 +37,12 @@ class HostileServers : public ::testing::Test {
         admin.open(source_->connectionString(QString()));
         admin.execute(QStringLiteral("SET GLOBAL sql_select_limit = 1000"));
         admin.execute(QStringLiteral("SET GLOBAL max_statement_time = 30"));
+        // A session of a send that waits on the other side must outlive a short idle limit.
+        for (PrivateServer* server : {source_, destination_}) {
+            DatabaseSession idle;
+            idle.open(server->connectionString(QString()));
+            idle.execute(QStringLiteral("SET GLOBAL wait_timeout = 2"));
+        }
     }
     static void TearDownTestSuite() {
         delete source_;
@@ -61,7 +69,9 @@ class HostileServers : public ::testing::Test {
         session.execute(
             QStringLiteral("SET SESSION time_zone = '+00:00', sql_mode = '', "
                            "sql_select_limit = DEFAULT"));
-        session.execute(QStringLiteral("SET SESSION sql_select_limit = 18446744073709551615"));
+        session.execute(
+            QStringLiteral("SET SESSION sql_select_limit = 18446744073709551615, "
+                           "wait_timeout = 28800"));
     }
 
     SendReport send(const QStringList& tables, AnswerAllUser& user) {
@@ -114,6 +124,11 @@ TEST_F(HostileServers, InstantsArriveUnshiftedAndUnfoldedAndNullTimestampsStayNu
         "'2024-11-03'), (2, '2024-11-03 06:30:00', '2024-03-31 01:30:00', NULL, NULL), "
         "(3, NULL, '2038-01-19 03:14:07', '1000-01-01 00:00:00', '9999-12-31')"));
     AnswerAllUser user;
+    // Both sessions of the send sit idle longer than the servers' wait_timeout here.
+    bool slept = false;
+    user.onProcessEvents([&] {
+        if (!std::exchange(slept, true)) QThread::msleep(2500);
+    });
     const SendReport report = send({QStringLiteral("tz")}, user);
     EXPECT_TRUE(user.texts().isEmpty()) << user.texts().join('\n').toStdString();
     ASSERT_EQ(report.tables.size(), 1u);

@@ -14,6 +14,7 @@ namespace {
 constexpr unsigned kUnknownSystemVariable = 1193;
 constexpr qsizetype kStatementBytes = 4 << 20;
 constexpr qsizetype kCommitBytes = 32 << 20;
+constexpr int kIdleSeconds = 31536000;  // the longest wait_timeout a server takes
 
 // Runs a SET that older servers or other products may not know; unknown variables are fine.
 void SetIfKnown(DatabaseSession& session, const QString& sql) {
@@ -74,12 +75,19 @@ TransferSetup PrepareTransfer(DatabaseSession& source, DatabaseSession& destinat
     // daylight-saving hour. A global sql_select_limit would cut every read short (= DEFAULT
     // would take the global value back). The source streams its rows while the destination
     // writes: the server must wait for us. The source's mode must not pad or respell values.
+    // A session also waits while the other works or the user thinks over a question: a short
+    // global wait_timeout must not end it.
     source.execute(QStringLiteral("SET SESSION time_zone = '+00:00', "
                                   "sql_select_limit = 18446744073709551615, "
-                                  "sql_mode = 'NO_ENGINE_SUBSTITUTION', net_write_timeout = %1")
-                       .arg(timeoutSeconds));
-    destination.execute(QStringLiteral("SET SESSION time_zone = '+00:00', sql_mode = '%1'")
-                            .arg(QLatin1String(kDestinationSqlMode)));
+                                  "sql_mode = 'NO_ENGINE_SUBSTITUTION', net_write_timeout = %1, "
+                                  "wait_timeout = %2")
+                       .arg(timeoutSeconds)
+                       .arg(kIdleSeconds));
+    destination.execute(QStringLiteral("SET SESSION time_zone = '+00:00', sql_mode = '%1', "
+                                       "net_read_timeout = %2, wait_timeout = %3")
+                            .arg(QLatin1String(kDestinationSqlMode))
+                            .arg(timeoutSeconds)
+                            .arg(kIdleSeconds));
     LiftTimeLimits(source);
     LiftTimeLimits(destination);
     // Servers where it is read-only get an explicit NULL on their TIMESTAMP columns instead.
