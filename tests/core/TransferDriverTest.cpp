@@ -112,10 +112,11 @@ TEST(SendTables, ARejectedRowLeavesExactlyTheRowsBeforeItAndStopsTheSend) {
     bed.one.exec("CREATE TABLE a_later (i INT)");
     bed.one.exec("INSERT INTO a_later VALUES (1)");
     bed.one.exec("CREATE TABLE big (id INT, s VARCHAR(400), e ENUM('a','b'))");
-    bed.one.exec("INSERT INTO big SELECT seq, REPEAT('x', 300), 'a' FROM seq_1_to_9000");
+    // Large enough to be written through several sessions at once, then again the exact way.
+    bed.one.exec("INSERT INTO big SELECT seq, REPEAT('x', 300), 'a' FROM seq_1_to_30000");
     // The empty error value a permissive mode leaves in an ENUM: strict mode refuses it.
     bed.one.exec("SET SESSION sql_mode = ''");
-    bed.one.exec("UPDATE big SET e = 'no such member' WHERE id = 6000");
+    bed.one.exec("UPDATE big SET e = 'no such member' WHERE id = 25000");
     bed.one.exec("CREATE TABLE c_first (i INT)");
     bed.one.exec("INSERT INTO c_first VALUES (1), (2)");
     bed.two.exec("CREATE TABLE a_later (i INT)");
@@ -131,7 +132,7 @@ TEST(SendTables, ARejectedRowLeavesExactlyTheRowsBeforeItAndStopsTheSend) {
     EXPECT_EQ(bed.two.scalar("SELECT COUNT(*) FROM c_first"), "2");
     EXPECT_EQ(bed.two.scalar("SELECT CONCAT(COUNT(*), ',', COUNT(DISTINCT id), ',', MIN(id), "
                              "',', MAX(id)) FROM big"),
-              "5999,5999,1,5999");
+              "24999,24999,1,24999");
     EXPECT_EQ(bed.two.column("SELECT i FROM a_later"), QStringList({"42"}));
     EXPECT_EQ(bed.list2.entries(), QStringList({"a_later", "c_first", "big"}));
     const std::vector<double>& progress = bed.user.progressHistory();

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "EventPump.h"
+#include "ParallelWriters.h"
 #include "RowReader.h"
 #include "SchemaCopy.h"
 #include "SendReport.h"
@@ -17,6 +18,8 @@ namespace {
 
 // Rows travel from the reading thread in blocks of about this size.
 constexpr qsizetype kBlockBytes = 1 << 20;
+// Below this many rows a table is written through one session: the others would idle.
+constexpr qint64 kParallelRows = 20000;
 
 bool IsFloatingType(const QString& type) {
     return type.startsWith(QLatin1String("float"), Qt::CaseInsensitive) ||
@@ -25,6 +28,44 @@ bool IsFloatingType(const QString& type) {
 
 bool StopRequested(const RowCopySettings& settings) {
     return settings.stop && settings.stop->load(std::memory_order_relaxed);
+}
+
+void ReportRows(const RowCopySettings& settings, qint64 rows, qint64 bytes) {
+    if (settings.observer) settings.observer->rowsWritten(rows, bytes);
+}
+
+void CopyInParallel(ErrorTrap& trap, UserInterface& ui, RowSet& rows,
+                    const std::vector<DatabaseSession*>& writers, const QString& target,
+                    const std::vector<LiteralForm>& forms, const RowCopySettings& settings,
+                    RowCopyResult& result) {
+    EventPump pump(ui);
+    ParallelWriteResult written;
+    {
+        RowReader reader(rows, kBlockBytes, 2 + 3 * static_cast<int>(writers.size()));
+        written = WriteInParallel(
+            reader, writers, target, forms, settings.transactional, settings.backslashEscapes,
+            settings.limits, [&](qint64 read) {
+                ui.setProgress(100.0 * static_cast<double>(read) /
+                               static_cast<double>(qMax(result.expectedRows, read)));
+                pump.tick();
+                return !StopRequested(settings);
+            });
+        reader.stop();
+        if (const RowReader::Failure* failure = reader.failure()) {
+            trap.step(failure->step, [&] { std::rethrow_exception(failure->error); });
+            result.end = RowCopyResult::End::ReadFailed;
+        }
+    }
+    result.rowsRead = written.rowsRead;
+    result.rowsWritten = written.rowsWritten;
+    result.bytesWritten = written.bytesWritten;
+    ReportRows(settings, result.rowsWritten, result.bytesWritten);
+    if (written.stopped) {
+        result.end = RowCopyResult::End::Stopped;
+    } else if (written.refused) {
+        result.end = RowCopyResult::End::RefusedInParallel;
+        result.failure = written.failure;
+    }
 }
 
 }  // namespace
@@ -71,6 +112,14 @@ RowCopyResult CopyRows(ErrorTrap& trap, UserInterface& ui, DatabaseSession& sour
     std::vector<LiteralForm> forms;
     for (int i = 0; i < rows.fieldCount(); ++i) {
         forms.push_back(rows.column(i).binaryData ? LiteralForm::Bytes : LiteralForm::Text);
+    }
+    std::vector<DatabaseSession*> writers;
+    if (settings.writers > 1 && settings.writerSessions && result.expectedRows >= kParallelRows)
+        writers = settings.writerSessions();
+    if (writers.size() > 1) {
+        CopyInParallel(trap, ui, rows, writers, target, forms, settings, result);
+        if (rows.isOpen()) trap.step(222, [&] { rows.close(); });
+        return result;
     }
     const int columns = static_cast<int>(forms.size());
     BatchWriter writer(destination, target, std::move(forms), settings.transactional,

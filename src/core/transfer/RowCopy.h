@@ -2,6 +2,8 @@
 
 #include <QString>
 #include <atomic>
+#include <functional>
+#include <vector>
 
 #include "BatchWriter.h"
 
@@ -22,12 +24,19 @@ struct RowCopySettings {
     const std::atomic<bool>* stop = nullptr;
     int tableIndex = 1;  // for the observer: table k of n
     int tableCount = 1;
+    // More than one: a large table is written through that many destination sessions at once,
+    // which `writerSessions` opens (empty when they cannot be opened).
+    int writers = 1;
+    std::function<std::vector<DatabaseSession*>()> writerSessions;
 };
 
 struct RowCopyResult {
     enum class End {
-        Complete,    // every row read was written
-        Refused,     // the destination refused a row: `failure`; the rows before it are written
+        Complete,  // every row read was written
+        Refused,   // the destination refused a row: `failure`; the rows before it are written
+        // A parallel write was refused: what the writers committed is in the table in no
+        // particular order, so the table must be written again the exact way.
+        RefusedInParallel,
         ReadFailed,  // reading the source failed (shown by the trap); the rows read are written
         Stopped,     // a stop request ended the copy; what was written is rolled back or kept
     };

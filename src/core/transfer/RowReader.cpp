@@ -30,18 +30,32 @@ void RowReader::stop() {
 }
 
 const RowBlock* RowReader::next() {
-    std::unique_lock lock(mutex_);
     if (holding_) {
-        free_.push_back(held_);
         holding_ = false;
-        changed_.notify_all();
+        release(held_);
     }
-    changed_.wait(lock, [this] { return !filled_.empty() || done_; });
-    if (filled_.empty()) return nullptr;
-    held_ = filled_.front();
-    filled_.pop_front();
+    const std::optional<size_t> index = take();
+    if (!index) return nullptr;
+    held_ = *index;
     holding_ = true;
     return &blocks_[held_];
+}
+
+std::optional<size_t> RowReader::take() {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [this] { return !filled_.empty() || done_; });
+    if (filled_.empty()) return std::nullopt;
+    const size_t index = filled_.front();
+    filled_.pop_front();
+    return index;
+}
+
+void RowReader::release(size_t index) {
+    {
+        std::lock_guard lock(mutex_);
+        free_.push_back(index);
+    }
+    changed_.notify_all();
 }
 
 // Reads rows into `block` until it is full; returns false after the last row or a failure.

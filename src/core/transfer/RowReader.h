@@ -5,6 +5,7 @@
 #include <deque>
 #include <exception>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -33,6 +34,11 @@ class RowReader {
 
     // The next block of rows, or null after the last. Valid until the next call.
     const RowBlock* next();
+    // For consumers on several threads: the next filled block (none after the last), which
+    // stays valid until it is given back with release().
+    std::optional<size_t> take();
+    const RowBlock& block(size_t index) const { return blocks_[index]; }
+    void release(size_t index);
     // Ends reading (also in the middle of the rows) and waits for the thread.
     void stop();
     // Set when reading failed; complete once next() has returned null or stop() has run.

@@ -60,6 +60,9 @@ struct SendOptions {
     // Set (from a signal handler, say) to stop the send cleanly: the table being copied is
     // left as it was before the send, later tables are not sent.
     const std::atomic<bool>* stop = nullptr;
+    // Destination sessions that write a large table at once: 0 chooses from the destination
+    // server's processors (at most 4); 1 writes every table through one session.
+    int writers = 0;
 };
 
 }  // namespace tablemill

@@ -12,6 +12,7 @@
 #include "app/ErrorTrap.h"
 #include "app/LocationTexts.h"
 #include "app/UserInterface.h"
+#include "connection/DatabaseError.h"
 #include "connection/DatabaseSession.h"
 #include "tables/MySQLTables.h"
 #include "tables/TableList.h"
@@ -71,6 +72,9 @@ class Send {
     bool copy(TableOutcome& outcome, int index, int count);
     bool fail(TableOutcome& outcome, TableBuilder& builder, const StatementFailure& failure,
               bool show);
+    // The destination sessions that write a large table at once, the send's own among them;
+    // opened on first use and kept for the rest of the send. Empty when they cannot be opened.
+    std::vector<DatabaseSession*> writerSessions();
 
     UserInterface& ui_;
     const ProfileSource& profiles_;
@@ -84,7 +88,33 @@ class Send {
     DatabaseSession destinationSession_;
     TransferSetup setup_;
     SendReport report_;
+    std::vector<std::unique_ptr<DatabaseSession>> extraWriters_;
+    bool writersOpened_ = false;
 };
+
+std::vector<DatabaseSession*> Send::writerSessions() {
+    const int wanted =
+        options_.writers > 0 ? options_.writers : qBound(1, setup_.destinationCores, 4);
+    if (!writersOpened_) {
+        writersOpened_ = true;
+        try {
+            for (int i = 1; i < wanted; ++i) {
+                auto session = std::make_unique<DatabaseSession>();
+                session->setCommandTimeout(kTimeout);
+                session->setConnectionTimeout(kTimeout);
+                session->open(profiles_.connectionString(OtherSide(source_),
+                                                         ConnectionStringStyle::Standard));
+                PinDestinationSession(*session, kTimeout);
+                extraWriters_.push_back(std::move(session));
+            }
+        } catch (const DatabaseError&) {
+            extraWriters_.clear();  // one session writes, as it always can
+        }
+    }
+    std::vector<DatabaseSession*> sessions{&destinationSession_};
+    for (const auto& session : extraWriters_) sessions.push_back(session.get());
+    return sessions;
+}
 
 void Send::open() {
     trap_.step(116, [&] { ui_.setPointer(Pointer::Busy); });
@@ -197,8 +227,24 @@ bool Send::copy(TableOutcome& outcome, int index, int count) {
     rows.stop = options_.stop;
     rows.tableIndex = index;
     rows.tableCount = count;
-    const RowCopyResult copied = CopyRows(trap_, ui_, sourceSession_, destinationSession_, table,
-                                          builder.workingName(), description, rows);
+    rows.writers = options_.writers > 0 ? options_.writers : qBound(1, setup_.destinationCores, 4);
+    rows.writerSessions = [this] { return writerSessions(); };
+    RowCopyResult copied = CopyRows(trap_, ui_, sourceSession_, destinationSession_, table,
+                                    builder.workingName(), description, rows);
+    if (copied.end == RowCopyResult::End::RefusedInParallel) {
+        // Write the table again through one session, so that exactly the rows before the
+        // refused one stay, as one statement per row would leave them.
+        const QString working = QuoteIdentifier(builder.workingName());
+        if (!TryExecute(destinationSession_, QByteArrayView(("DROP TABLE " + working).toUtf8()),
+                        failure) ||
+            !TryExecute(destinationSession_,
+                        QByteArrayView(createStatement(builder.workingName()).toUtf8()), failure)) {
+            return fail(outcome, builder, failure, true);
+        }
+        rows.writers = 1;
+        copied = CopyRows(trap_, ui_, sourceSession_, destinationSession_, table,
+                          builder.workingName(), description, rows);
+    }
     outcome.rows = copied.rowsWritten;
     outcome.bytes = copied.bytesWritten;
     outcome.milliseconds = clock.elapsed();
@@ -228,6 +274,7 @@ bool Send::copy(TableOutcome& outcome, int index, int count) {
             outcome.result = TableResult::Failed;
             outcome.failure = ReadFailure();
             return true;
+        case RowCopyResult::End::RefusedInParallel:  // written again above
         case RowCopyResult::End::Complete:
             break;
     }

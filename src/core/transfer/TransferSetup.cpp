@@ -65,12 +65,23 @@ bool SameDatabase(DatabaseSession& source, DatabaseSession& destination) {
 
 }  // namespace
 
+void PinDestinationSession(DatabaseSession& destination, int timeoutSeconds) {
+    // A server may ignore the character set asked for in the handshake.
+    destination.setCharacterSet("utf8mb4");
+    destination.execute(QStringLiteral("SET SESSION time_zone = '+00:00', sql_mode = '%1', "
+                                       "net_read_timeout = %2, wait_timeout = %3")
+                            .arg(QLatin1String(kDestinationSqlMode))
+                            .arg(timeoutSeconds)
+                            .arg(kIdleSeconds));
+    LiftTimeLimits(destination);
+    // Servers where it is read-only get an explicit NULL on their TIMESTAMP columns instead.
+    SetIfKnown(destination, QStringLiteral("SET SESSION explicit_defaults_for_timestamp = 1"));
+}
+
 TransferSetup PrepareTransfer(DatabaseSession& source, DatabaseSession& destination,
                               int timeoutSeconds) {
     TransferSetup setup;
-    // A server may ignore the character set asked for in the handshake.
     source.setCharacterSet("utf8mb4");
-    destination.setCharacterSet("utf8mb4");
     // Instants travel in UTC, so TIMESTAMP values neither shift between zones nor fold in a
     // daylight-saving hour. A global sql_select_limit would cut every read short (= DEFAULT
     // would take the global value back). The source streams its rows while the destination
@@ -83,15 +94,8 @@ TransferSetup PrepareTransfer(DatabaseSession& source, DatabaseSession& destinat
                                   "wait_timeout = %2")
                        .arg(timeoutSeconds)
                        .arg(kIdleSeconds));
-    destination.execute(QStringLiteral("SET SESSION time_zone = '+00:00', sql_mode = '%1', "
-                                       "net_read_timeout = %2, wait_timeout = %3")
-                            .arg(QLatin1String(kDestinationSqlMode))
-                            .arg(timeoutSeconds)
-                            .arg(kIdleSeconds));
     LiftTimeLimits(source);
-    LiftTimeLimits(destination);
-    // Servers where it is read-only get an explicit NULL on their TIMESTAMP columns instead.
-    SetIfKnown(destination, QStringLiteral("SET SESSION explicit_defaults_for_timestamp = 1"));
+    PinDestinationSession(destination, timeoutSeconds);
     setup.castAsDouble = HasCastAsDouble(source);
     setup.sameDatabase = SameDatabase(source, destination);
     setup.backslashEscapes = destination.backslashEscapes();
@@ -99,12 +103,17 @@ TransferSetup PrepareTransfer(DatabaseSession& source, DatabaseSession& destinat
     RowSet facts = destination.query(
         QStringLiteral("SELECT @@max_allowed_packet, @@explicit_defaults_for_timestamp, "
                        "@@collation_database, (SELECT TRANSACTIONS = 'YES' FROM "
-                       "information_schema.ENGINES WHERE ENGINE = @@default_storage_engine)"),
+                       "information_schema.ENGINES WHERE ENGINE = @@default_storage_engine), "
+                       "%1")
+            // MariaDB sizes its thread pool by the server's processors.
+            .arg(destination.isMariaDB() ? QStringLiteral("@@thread_pool_size")
+                                         : QStringLiteral("2")),
         ResultMode::Buffered);
     const qint64 packet = facts.field(0).text().toLongLong();
     setup.defaults.explicitTimestampDefaults = facts.field(1).text().toInt() != 0;
     setup.defaults.collation = facts.field(2).text();
     setup.newTablesTransactional = facts.field(3).text().toInt() != 0;
+    setup.destinationCores = qMax(1, facts.field(4).text().toInt());
     setup.limits.packetBytes = static_cast<qsizetype>(packet);
     setup.limits.statementBytes = qMin<qsizetype>(kStatementBytes, packet / 2);
     setup.limits.commitBytes = kCommitBytes;

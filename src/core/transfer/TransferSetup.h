@@ -25,6 +25,7 @@ struct TransferSetup {
     // Tables created without an engine clause get an engine that rolls back a refused
     // statement: asked once per send.
     bool newTablesTransactional = false;
+    int destinationCores = 1;  // what the destination server says it has
     DestinationDefaults defaults;
     BatchWriter::Limits limits;
 };
@@ -35,6 +36,9 @@ struct TransferSetup {
 inline constexpr char kDestinationSqlMode[] =
     "STRICT_TRANS_TABLES,STRICT_ALL_TABLES,NO_AUTO_VALUE_ON_ZERO,ALLOW_INVALID_DATES,"
     "NO_ENGINE_SUBSTITUTION";
+
+// Pins the state a destination session of a send must not inherit from its server or account.
+void PinDestinationSession(DatabaseSession& destination, int timeoutSeconds);
 
 // Pins the session state a copy must not inherit from either server or account (character
 // set, time zone, limits, sql_mode), compares the two databases and reads the destination's
