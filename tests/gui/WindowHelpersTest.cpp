@@ -81,7 +81,7 @@ TEST(CenterForm, UsesExactHalvesAndPutsAWindowLargerThanTheScreenAtANegativePosi
     EXPECT_EQ(large.y(), screen.y() - 51);
 }
 
-TEST(MessageBox, NoLineWithAnAddressOrAStepNumberIsBroken) {
+TEST(MessageBox, NoAddressOrStepNumberIsBrokenAndNoLineIsCut) {
     const QString texts[] = {
         ErrorReportText("Table 'orders_2024' already exists", location::kForm2Rename2, 140),
         LoginHelpText(), TablesHelpText()};
@@ -90,14 +90,18 @@ TEST(MessageBox, NoLineWithAnAddressOrAStepNumberIsBroken) {
         SetUpMessageBox(box, text, kErrorReportTitle, Buttons::Ok, Icon::Warning);
         box.show();
         const auto* label = Find<QLabel>(box, "qt_msgbox_label");
+        const int room = label->contentsRect().width();
         int kept = 0;
         for (const QString& line : DisplayText(text).split('\n')) {
-            if (!line.contains("://") && !line.contains('@') && !line.contains("at line "))
-                continue;
-            ++kept;
-            // A word-wrapped label breaks only lines wider than itself.
-            EXPECT_LE(label->fontMetrics().horizontalAdvance(line), label->contentsRect().width())
-                << line.toStdString();
+            const int width = label->fontMetrics().horizontalAdvance(line);
+            if (line.contains("://") || line.contains('@') || line.contains("at line ")) {
+                ++kept;
+                // A word-wrapped label breaks only lines wider than itself.
+                EXPECT_LE(width, room) << line.toStdString();
+            } else {
+                // Other lines may wrap, but are never cut off.
+                EXPECT_TRUE(width <= room || label->wordWrap()) << line.toStdString();
+            }
         }
         EXPECT_GT(kept, 0);
     }

@@ -1,8 +1,8 @@
 #include "BoxWidth.h"
 
 #include <QFontMetrics>
+#include <QGridLayout>
 #include <QLabel>
-#include <QLayout>
 #include <QMessageBox>
 #include <QRegularExpression>
 #include <QScreen>
@@ -33,14 +33,19 @@ int UnbrokenLinesWidth(const QString& text, const QFontMetrics& metrics) {
 
 void KeepAddressLinesWhole(QMessageBox& box) {
     auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
-    if (!label || !box.layout() || !box.screen()) return;
+    auto* grid = qobject_cast<QGridLayout*>(box.layout());
+    if (!label || !grid || !box.screen()) return;
     box.ensurePolished();  // a style sheet may change the label's font
     // One pixel more covers the rounding of fractional glyph widths.
-    const int needed = UnbrokenLinesWidth(label->text(), label->fontMetrics());
-    if (needed == 0) return;
-    const int besideLabel =
-        box.layout()->totalMinimumSize().width() - label->minimumSizeHint().width();
-    label->setMinimumWidth(std::min(needed + 1, WrapAnywhereWidth(*box.screen()) - besideLabel));
+    const int needed = UnbrokenLinesWidth(label->text(), label->fontMetrics()) + 1;
+    if (needed == 1) return;
+    // The label's column, not the label itself: a minimum width on the label would hide its
+    // natural width from the box, which then would not wrap the other lines.
+    int row = 0, column = 0, rowSpan = 0, columnSpan = 0;
+    grid->getItemPosition(grid->indexOf(label), &row, &column, &rowSpan, &columnSpan);
+    const int besideLabel = grid->totalMinimumSize().width() - label->minimumSizeHint().width();
+    grid->setColumnMinimumWidth(column,
+                                std::min(needed, WrapAnywhereWidth(*box.screen()) - besideLabel));
 }
 
 }  // namespace tablemill
