@@ -44,8 +44,8 @@ void KeepAddressLinesWhole(QMessageBox& box) {
     int row = 0, column = 0, rowSpan = 0, columnSpan = 0;
     grid->getItemPosition(grid->indexOf(label), &row, &column, &rowSpan, &columnSpan);
     const int besideLabel = grid->totalMinimumSize().width() - label->minimumSizeHint().width();
-    grid->setColumnMinimumWidth(column,
-                                std::min(needed, WrapAnywhereWidth(*box.screen()) - besideLabel));
+    const int room = std::max(0, WrapAnywhereWidth(*box.screen()) - besideLabel);
+    grid->setColumnMinimumWidth(column, std::min(needed, room));
 }
 
 }  // namespace tablemill
