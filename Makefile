@@ -3,7 +3,7 @@ PRESET ?= dev
 BUILD_DIR := build/$(PRESET)
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps build test fuzz demo format format-check clean
+.PHONY: all deps build test fuzz demo package format format-check clean
 
 all: build
 
@@ -26,6 +26,14 @@ fuzz: deps
 
 demo: build
 	@scripts/demo
+
+# The Debian package build/tablemill_<version>_amd64.deb (cmake/Package.cmake). Check it with
+# scripts/package-lint and scripts/package-test.
+package:
+	@scripts/install-deps package
+	@cmake --preset package >/dev/null
+	@cmake --build --preset package -j $(JOBS)
+	@cpack --preset package
 
 format:
 	@git ls-files '*.cpp' '*.h' | xargs clang-format -i

@@ -7,6 +7,7 @@
 #include "CommandLine.h"
 #include "Commands.h"
 #include "Console.h"
+#include "TablemillVersion.h"
 #include "connection/ProfileSettings.h"
 #include "connection/SettingsStore.h"
 
@@ -22,7 +23,7 @@ int Run(const Invocation& run, Console& console) {
         return 0;
     }
     if (run.command == Command::Version) {
-        out << "tablemill-cli " << TABLEMILL_VERSION << '\n';
+        out << "tablemill-cli " << kVersion << '\n';
         return 0;
     }
     SettingsStore store;

@@ -8,6 +8,7 @@
 #include <QImageWriter>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScreen>
@@ -16,7 +17,10 @@
 
 #include "GuiFixture.h"
 #include "app/AppIcon.h"
+#include "app/ErrorReport.h"
 #include "app/HandCursor.h"
+#include "app/LocationTexts.h"
+#include "app/QtUserInterface.h"
 #include "app/Twips.h"
 #include "app/WindowHelpers.h"
 #include "connection/Form1.h"
@@ -75,6 +79,32 @@ TEST(CenterForm, UsesExactHalvesAndPutsAWindowLargerThanTheScreenAtANegativePosi
     // (-201 / 2) is -100.5: the window starts left of the screen, its middle at the screen's.
     EXPECT_EQ(large.x(), screen.x() - 101);
     EXPECT_EQ(large.y(), screen.y() - 51);
+}
+
+TEST(MessageBox, NoAddressOrStepNumberIsBrokenAndNoLineIsCut) {
+    const QString texts[] = {
+        ErrorReportText("Table 'orders_2024' already exists", location::kForm2Rename2, 140),
+        LoginHelpText(), TablesHelpText()};
+    for (const QString& text : texts) {
+        QMessageBox box;
+        SetUpMessageBox(box, text, kErrorReportTitle, Buttons::Ok, Icon::Warning);
+        box.show();
+        const auto* label = Find<QLabel>(box, "qt_msgbox_label");
+        const int room = label->contentsRect().width();
+        int kept = 0;
+        for (const QString& line : DisplayText(text).split('\n')) {
+            const int width = label->fontMetrics().horizontalAdvance(line);
+            if (line.contains("://") || line.contains('@') || line.contains("at line ")) {
+                ++kept;
+                // A word-wrapped label breaks only lines wider than itself.
+                EXPECT_LE(width, room) << line.toStdString();
+            } else {
+                // Other lines may wrap, but are never cut off.
+                EXPECT_TRUE(width <= room || label->wordWrap()) << line.toStdString();
+            }
+        }
+        EXPECT_GT(kept, 0);
+    }
 }
 
 TEST(FileExists, KnowsFilesAndFoldersAndNeverFails) {

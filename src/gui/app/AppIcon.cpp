@@ -62,11 +62,13 @@ QImage Draw(int size, QImage::Format format, const QColor& clear) {
 
 }  // namespace
 
+QImage AppIconImage(int size) {
+    return Draw(size, QImage::Format_ARGB32, Qt::transparent);
+}
+
 std::vector<QImage> AppIconImages() {
-    return {Draw(32, QImage::Format_RGB888, Qt::white),
-            Draw(48, QImage::Format_ARGB32, Qt::transparent),
-            Draw(128, QImage::Format_ARGB32, Qt::transparent),
-            Draw(256, QImage::Format_ARGB32, Qt::transparent)};
+    return {Draw(32, QImage::Format_RGB888, Qt::white), AppIconImage(48), AppIconImage(128),
+            AppIconImage(256)};
 }
 
 QIcon AppIcon() {

@@ -10,6 +10,10 @@ namespace tablemill {
 // 32 bits per pixel (with alpha).
 std::vector<QImage> AppIconImages();
 
+// The icon at any size in pixels, 32 bits per pixel with alpha: also what the desktop's icon
+// theme gets, rendered at build time.
+QImage AppIconImage(int size);
+
 // The window icon of both main windows.
 QIcon AppIcon();
 

@@ -8,6 +8,8 @@
 #include <QWidget>
 #include <cmath>
 
+#include "BoxWidth.h"
+
 namespace tablemill {
 
 namespace {
@@ -42,9 +44,8 @@ QWidget* QtUserInterface::boxParent() const {
     return window_.isVisible() ? &window_ : nullptr;
 }
 
-Answer QtUserInterface::messageBox(const QString& text, const QString& title, Buttons buttons,
-                                   Icon icon) {
-    QMessageBox box(boxParent());
+void SetUpMessageBox(QMessageBox& box, const QString& text, const QString& title, Buttons buttons,
+                     Icon icon) {
     box.setWindowTitle(title);
     box.setTextFormat(Qt::PlainText);  // table names and server messages are never markup
     box.setText(DisplayText(text));
@@ -55,6 +56,13 @@ Answer QtUserInterface::messageBox(const QString& text, const QString& title, Bu
     } else {
         box.setStandardButtons(QMessageBox::Ok);
     }
+    KeepAddressLinesWhole(box);
+}
+
+Answer QtUserInterface::messageBox(const QString& text, const QString& title, Buttons buttons,
+                                   Icon icon) {
+    QMessageBox box(boxParent());
+    SetUpMessageBox(box, text, title, buttons, icon);
     const int pressed = box.exec();
     if (buttons == Buttons::Ok) return Answer::Ok;
     return pressed == QMessageBox::Yes ? Answer::Yes : Answer::No;

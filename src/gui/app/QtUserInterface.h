@@ -3,6 +3,7 @@
 #include "WindowPointer.h"
 #include "app/UserInterface.h"
 
+class QMessageBox;
 class QProgressBar;
 class QWidget;
 
@@ -32,6 +33,11 @@ class QtUserInterface : public UserInterface {
     WindowPointer pointer_;
     QProgressBar* progress_ = nullptr;  // a control of the same window
 };
+
+// Gives the box its title, text, icon and buttons, wide enough that no line with an address or a
+// step number breaks.
+void SetUpMessageBox(QMessageBox& box, const QString& text, const QString& title, Buttons buttons,
+                     Icon icon);
 
 // Line breaks as the messages write them (carriage returns, with or without line feeds) shown
 // as line breaks on this platform.

@@ -8,9 +8,9 @@
 #include <QLabel>
 #include <QPalette>
 #include <QRadioButton>
-#include <QScreen>
 #include <QWidget>
-#include <cmath>
+
+#include "FramePlacement.h"
 
 namespace tablemill {
 
@@ -40,14 +40,9 @@ void Paint(QWidget& window, const QColor& color) {
 }  // namespace
 
 void CenterForm(QWidget& window) {
-    const QScreen* screen = window.screen();
-    if (!screen) return;
-    const QRect area = screen->geometry();
-    const QSize outer = window.frameGeometry().size();
-    const double left = (area.width() - outer.width()) / 2.0;
-    const double top = (area.height() - outer.height()) / 2.0;
-    window.move(area.x() + static_cast<int>(std::floor(left)),
-                area.y() + static_cast<int>(std::floor(top)));
+    const QMargins frame = ExpectedFrame(window);
+    PlaceCentred(window, window.size().grownBy(frame));
+    CentreAgainWhenFramed(window, window.size(), frame);
 }
 
 bool FileExists(const QString& path) {

@@ -9,7 +9,8 @@ namespace tablemill {
 
 // Places the window (its outer size, frame included) in the middle of the screen. The halves
 // are not rounded to whole twips first, and a window larger than the screen goes to a negative
-// position so that its centre is still the screen's centre.
+// position so that its centre is still the screen's centre. A window not framed yet is placed
+// with the frame it is expected to get, and placed again once its real frame is known.
 void CenterForm(QWidget& window);
 
 // True when the path names anything the file system knows (a file or a folder); never fails.

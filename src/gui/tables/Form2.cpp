@@ -168,13 +168,13 @@ void Form2::PushButton11_Click() {
     trap.step(102, [&] { hide(); });
 }
 
+QString TablesHelpText() {
+    return QStringLiteral("Questions? Please contact Team Brindlewick at ") + kContactPage;
+}
+
 void Form2::PushButton12_Click() {
     ErrorTrap trap(ui(), location::kForm2Help);
-    trap.step(100, [&] {
-        ui().messageBox(
-            QStringLiteral("Questions? Please contact Team Brindlewick at ") + kContactPage,
-            kAppTitle, Buttons::Ok, Icon::None);
-    });
+    trap.step(100, [&] { ui().messageBox(TablesHelpText(), kAppTitle, Buttons::Ok, Icon::None); });
 }
 
 }  // namespace tablemill

@@ -14,6 +14,9 @@ class Windows;
 
 inline const QString kContactPage = QStringLiteral("https://www.brindlewick.example/contact");
 
+// The text of the tables screen's "Help".
+QString TablesHelpText();
+
 // The tables screen: the tables of both databases side by side, each list with its selection,
 // send, delete and rename buttons, the transfer's progress bar, "< Back" and "Help".
 class Form2 : public MainWindow {
