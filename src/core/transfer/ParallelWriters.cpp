@@ -55,7 +55,8 @@ struct Worker {
 
 }  // namespace
 
-ParallelWriteResult WriteInParallel(RowReader& reader, const std::vector<DatabaseSession*>& sessions,
+ParallelWriteResult WriteInParallel(RowReader& reader,
+                                    const std::vector<DatabaseSession*>& sessions,
                                     const QString& target, const std::vector<LiteralForm>& forms,
                                     bool transactional, bool backslashEscapes,
                                     const BatchWriter::Limits& limits,

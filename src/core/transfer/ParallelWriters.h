@@ -27,7 +27,8 @@ struct ParallelWriteResult {
 // than one writer would give them. A refusal stops every writer; what they committed stays,
 // so the caller writes the table again the exact way. `poll` runs on the calling thread
 // between blocks with the rows read so far; it returns false to stop.
-ParallelWriteResult WriteInParallel(RowReader& reader, const std::vector<DatabaseSession*>& sessions,
+ParallelWriteResult WriteInParallel(RowReader& reader,
+                                    const std::vector<DatabaseSession*>& sessions,
                                     const QString& target, const std::vector<LiteralForm>& forms,
                                     bool transactional, bool backslashEscapes,
                                     const BatchWriter::Limits& limits,

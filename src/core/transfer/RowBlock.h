@@ -30,6 +30,10 @@ class RowBlock {
     int rows() const { return rows_; }
     int columns() const { return columns_; }
     qsizetype bytes() const { return data_.size(); }
+    // What the block holds in memory: its values and their places.
+    qsizetype footprint() const {
+        return data_.size() + static_cast<qsizetype>(starts_.size()) * kPlaceBytes;
+    }
     FieldValue value(int row, int column) const {
         const size_t i =
             static_cast<size_t>(row) * static_cast<size_t>(columns_) + static_cast<size_t>(column);
@@ -39,6 +43,7 @@ class RowBlock {
 
   private:
     static constexpr qsizetype kNull = -1;
+    static constexpr qsizetype kPlaceBytes = 2 * sizeof(qsizetype);
     int columns_ = 0;
     int rows_ = 0;
     QByteArray data_;

@@ -41,7 +41,7 @@ void CopyInParallel(ErrorTrap& trap, UserInterface& ui, RowSet& rows,
     EventPump pump(ui);
     ParallelWriteResult written;
     {
-        RowReader reader(rows, kBlockBytes, 2 + 3 * static_cast<int>(writers.size()));
+        RowReader reader(rows, kBlockBytes, 2 + 2 * static_cast<int>(writers.size()));
         written = WriteInParallel(
             reader, writers, target, forms, settings.transactional, settings.backslashEscapes,
             settings.limits, [&](qint64 read) {

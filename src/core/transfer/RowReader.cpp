@@ -64,7 +64,7 @@ bool RowReader::fill(RowBlock& block) {
     block.clear(columns);
     int step = kEndTestStep;
     try {
-        while (block.bytes() < blockBytes_) {
+        while (block.footprint() < blockBytes_) {
             step = kEndTestStep;
             if (rows_.eof()) return false;
             for (int c = 0; c < columns; ++c) block.appendValue(rows_.field(c));
