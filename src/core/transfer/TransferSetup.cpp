@@ -12,16 +12,21 @@ namespace tablemill {
 namespace {
 
 constexpr unsigned kUnknownSystemVariable = 1193;
+constexpr unsigned kReadOnlyVariable = 1238;
+constexpr unsigned kNeedsPrivilege = 1227;
 constexpr qsizetype kStatementBytes = 4 << 20;
 constexpr qsizetype kCommitBytes = 32 << 20;
 constexpr int kIdleSeconds = 31536000;  // the longest wait_timeout a server takes
 
-// Runs a SET that older servers or other products may not know; unknown variables are fine.
+// Runs a SET that older servers or other products may not know, or keep read-only or for
+// privileged accounts; the caller reads back what holds.
 void SetIfKnown(DatabaseSession& session, const QString& sql) {
     try {
         session.execute(sql);
     } catch (const DatabaseError& e) {
-        if (e.number() != kUnknownSystemVariable) throw;
+        if (e.number() != kUnknownSystemVariable && e.number() != kReadOnlyVariable &&
+            e.number() != kNeedsPrivilege)
+            throw;
     }
 }
 
