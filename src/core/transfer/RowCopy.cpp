@@ -164,7 +164,7 @@ RowCopyResult CopyRows(ErrorTrap& trap, UserInterface& ui, DatabaseSession& sour
     result.rowsWritten = writer.rowsWritten();
     result.bytesWritten = writer.bytesWritten();
     if (settings.observer) settings.observer->rowsWritten(result.rowsWritten, result.bytesWritten);
-    if (writer.stopped()) {
+    if (writer.stopped() && !stopped) {
         if (result.expectedRows > 0) ui.setProgress(100.0);
         result.end = RowCopyResult::End::Refused;
         result.failure = writer.failure();
