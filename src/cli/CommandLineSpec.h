@@ -66,8 +66,7 @@ inline constexpr CommandSpec kCommands[] = {
     {"delete", Command::Delete, kDelete, "TABLE...",
      "Drops the named tables of database 1 or 2. There is no confirmation.",
      "tablemill-cli delete 2 orders_old"},
-    {"rename", Command::Rename, kRename, "OLD NEW",
-     "Renames table OLD of database 1 or 2 to NEW.",
+    {"rename", Command::Rename, kRename, "OLD NEW", "Renames table OLD of database 1 or 2 to NEW.",
      "tablemill-cli rename 1 orders orders_2024"},
 };
 
@@ -92,7 +91,8 @@ inline constexpr OptionSpec kOptions[] = {
      "statement) on standard output, and changes nothing."},
     {"one", 0, "URI", kConnecting,
      "Uses this connection as MySQL #1 for this run instead of the saved profile; nothing is\n"
-     "saved. URI is [mysql://][USER@]HOST[:PORT][/DATABASE][?socket=PATH&ssl-mode=MODE&ssl-ca=FILE]\n"
+     "saved. URI is "
+     "[mysql://][USER@]HOST[:PORT][/DATABASE][?socket=PATH&ssl-mode=MODE&ssl-ca=FILE]\n"
      "as in MySQL Shell, e.g. shop@db1.example.com:3306/shop or\n"
      "shop@localhost/shop?socket=/run/mysqld/mysqld.sock. It never holds the password, which\n"
      "comes from --password-stdin, the [client] group of --defaults-file, MYSQL_PWD or a prompt\n"

@@ -23,13 +23,13 @@ namespace {
 QString OverwriteAction(const std::optional<Overwrite>& overwrite, bool terminal) {
     if (overwrite == Overwrite::Yes) return QStringLiteral("replace");
     if (overwrite == Overwrite::No) return QStringLiteral("skip");
-    return terminal || overwrite == Overwrite::Ask ? QStringLiteral("ask")
-                                                   : QStringLiteral("skip");
+    return terminal || overwrite == Overwrite::Ask ? QStringLiteral("ask") : QStringLiteral("skip");
 }
 
 QString ActionText(const QString& action, const QString& destination) {
     if (action == QLatin1String("create"))
-        return QStringLiteral("%1 does not have it: created, then every row copied").arg(destination);
+        return QStringLiteral("%1 does not have it: created, then every row copied")
+            .arg(destination);
     if (action == QLatin1String("replace"))
         return QStringLiteral("%1 has it: replaced by a copy built beside it").arg(destination);
     if (action == QLatin1String("ask"))

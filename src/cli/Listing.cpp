@@ -12,8 +12,8 @@ bool CheckReachable(Console& console, const ProfileSource& profiles, Side side,
                     ConnectionProbe& probe) {
     probe = ProbeConnection(profiles, side);
     if (probe.connected) return true;
-    console.line(FailureLine(SideLabel(side, profiles.profile(side)), probe.errorNumber,
-                             probe.errorText));
+    console.line(
+        FailureLine(SideLabel(side, profiles.profile(side)), probe.errorNumber, probe.errorText));
     return false;
 }
 

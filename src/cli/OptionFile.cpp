@@ -8,7 +8,8 @@ namespace {
 
 QString Unquoted(QString value) {
     value = value.trimmed();
-    if (value.size() >= 2 && (value.front() == QLatin1Char('"') || value.front() == QLatin1Char('\'')) &&
+    if (value.size() >= 2 &&
+        (value.front() == QLatin1Char('"') || value.front() == QLatin1Char('\'')) &&
         value.back() == value.front()) {
         return value.mid(1, value.size() - 2);
     }
@@ -23,14 +24,15 @@ OptionFile ReadOptionFile(const QString& path) {
     OptionFile options;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        options.error =
-            QStringLiteral("the defaults file %1 cannot be read (%2)").arg(path, file.errorString());
+        options.error = QStringLiteral("the defaults file %1 cannot be read (%2)")
+                            .arg(path, file.errorString());
         return options;
     }
     bool inClient = false;
     for (const QByteArray& raw : file.readAll().split('\n')) {
         const QString line = QString::fromUtf8(raw).trimmed();
-        if (line.isEmpty() || line.startsWith(QLatin1Char('#')) || line.startsWith(QLatin1Char(';')))
+        if (line.isEmpty() || line.startsWith(QLatin1Char('#')) ||
+            line.startsWith(QLatin1Char(';')))
             continue;
         if (line.startsWith(QLatin1Char('['))) {
             inClient = line.compare(QLatin1String("[client]"), Qt::CaseInsensitive) == 0;

@@ -41,7 +41,8 @@ QString Password(const Invocation& run, Side side, const ConnectionProfile& p,
         }
         return QString::fromUtf8(*line);
     }
-    if (client.contains(QStringLiteral("password"))) return client.value(QStringLiteral("password"));
+    if (client.contains(QStringLiteral("password")))
+        return client.value(QStringLiteral("password"));
     if (qEnvironmentVariableIsSet("MYSQL_PWD")) return qEnvironmentVariable("MYSQL_PWD");
     const std::optional<QString> typed = terminal.ask(
         QStringLiteral("Password for %1@%2 (%3): ").arg(p.user, ServerText(p), SideName(side)),
@@ -67,7 +68,9 @@ RunProfiles::OneOff ReadOneOffConnections(const Invocation& run, Terminal& termi
     }
     for (Side side : {Side::One, Side::Two}) {
         const QString& text = run.uriOf(side);
-        if (text.isEmpty()) continue;
+        // Only send works on both databases; the other side is neither read nor asked about.
+        const bool used = side == run.side || run.command == Command::Send;
+        if (text.isEmpty() || !used) continue;
         ConnectionUri uri = ParseConnectionUri(text);
         if (uri.error.isEmpty()) Complete(uri, client);
         if (uri.error.isEmpty() && !uri.profile.port.isEmpty() && PortNumber(uri.profile.port) == 0)
@@ -88,8 +91,9 @@ QString ServerText(const ConnectionProfile& p) {
         return QStringLiteral("%1/%2?socket=%3")
             .arg(p.server.isEmpty() ? QStringLiteral("localhost") : p.server, p.database, p.socket);
     }
-    const QString host = p.server.contains(QLatin1Char(':')) ? QLatin1Char('[') + p.server + QLatin1Char(']')
-                                                            : p.server;
+    const QString host = p.server.contains(QLatin1Char(':'))
+                             ? QLatin1Char('[') + p.server + QLatin1Char(']')
+                             : p.server;
     return QStringLiteral("%1:%2/%3")
         .arg(host, p.port.isEmpty() ? QStringLiteral("3306") : p.port, p.database);
 }

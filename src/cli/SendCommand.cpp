@@ -74,6 +74,13 @@ int RunSend(const Invocation& run, const ProfileSource& profiles, Console& conso
                               TableNote note{outcome, ui.answerFor(outcome.table), started,
                                              had.contains(outcome.table),
                                              interrupt::Received() != 0};
+                              // The core reports a copy it stopped on request as a failure
+                              // without a reason; it was interrupted, and left nothing.
+                              if (note.interrupted && outcome.result == TableResult::Failed &&
+                                  outcome.failure.description.isEmpty()) {
+                                  note.outcome = TableOutcome();
+                                  note.outcome.table = outcome.table;
+                              }
                               if (!run.quiet || !SendOutcomes::done(note))
                                   console.line(outcomes.line(note));
                               outcomes.add(std::move(note));

@@ -128,11 +128,11 @@ QStringList SendOutcomes::summary() const {
                           .arg(Bytes(bytes), Duration(ms))};
     if (interrupt::Received() != 0) {
         const QString none = QStringLiteral("none");
-        lines.append(QStringLiteral("interrupted by %1: completed: %2; not completed: %3")
-                         .arg(SignalName(interrupt::Received()),
-                              completed.isEmpty() ? none : completed.join(QStringLiteral(", ")),
-                              notCompleted.isEmpty() ? none
-                                                     : notCompleted.join(QStringLiteral(", "))));
+        lines.append(
+            QStringLiteral("interrupted by %1: completed: %2; not completed: %3")
+                .arg(SignalName(interrupt::Received()),
+                     completed.isEmpty() ? none : completed.join(QStringLiteral(", ")),
+                     notCompleted.isEmpty() ? none : notCompleted.join(QStringLiteral(", "))));
     }
     return lines;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QMap>
 #include <QString>
 #include <QStringList>
 
@@ -17,12 +18,17 @@ struct CliRun {
     QStringList errLines() const;
 };
 
-// Runs tablemill-cli with `arguments` and `input` on its standard input (a pipe, not a
-// terminal), in the environment of this process (so XDG_CONFIG_HOME of a TempSettings holds).
-// Fails the test when the test server's password shows in either output.
-CliRun RunCli(const QStringList& arguments, const QByteArray& input = {});
+// Runs tablemill-cli with `arguments` and `input` on its standard input (a pipe), without a
+// controlling terminal (so nothing is ever asked on the terminal of whoever runs the tests), in
+// the environment of this process (so XDG_CONFIG_HOME of a TempSettings holds) plus
+// `environment`. Fails the test when the test server's password shows in either output.
+CliRun RunCli(const QStringList& arguments, const QByteArray& input = {},
+              const QMap<QString, QString>& environment = {});
 
 // Stores a whole profile in the settings the program reads, as `profile` would.
 void StoreProfile(TempSettings& settings, Side side, const ConnectionProfile& profile);
+
+// "tablemill@127.0.0.1:3306/db": the URI of a profile, for --one and --two (no password).
+QString UriOf(const ConnectionProfile& profile);
 
 }  // namespace tablemill::test

@@ -40,7 +40,8 @@ PrivateServer::PrivateServer(Transport transport) : dir_(ServerFolderTemplate())
                 EnvValue(text, QStringLiteral("TABLEMILL_TEST_PORT")),
                 EnvValue(text, QStringLiteral("TABLEMILL_TEST_USER")),
                 EnvValue(text, QStringLiteral("TABLEMILL_TEST_PASSWORD")),
-                EnvValue(text, QStringLiteral("TABLEMILL_TEST_SOCKET"))};
+                EnvValue(text, QStringLiteral("TABLEMILL_TEST_SOCKET")),
+                EnvValue(text, QStringLiteral("TABLEMILL_TEST_SSL_CA"))};
 }
 
 PrivateServer::~PrivateServer() {

@@ -54,7 +54,8 @@ QString ReadHost(QString& rest, ConnectionUri& uri) {
 QString ReadQuery(const QString& query, ConnectionProfile& profile) {
     for (const QString& pair : query.split(QLatin1Char('&'), Qt::SkipEmptyParts)) {
         const qsizetype eq = pair.indexOf(QLatin1Char('='));
-        const QString key = Decoded(pair.left(eq)).toLower().replace(QLatin1Char('_'), QLatin1Char('-'));
+        const QString key =
+            Decoded(pair.left(eq)).toLower().replace(QLatin1Char('_'), QLatin1Char('-'));
         const QString value = eq < 0 ? QString() : Decoded(pair.mid(eq + 1));
         if (key == QLatin1String("socket")) {
             profile.socket = value;
