@@ -4,6 +4,7 @@
 #include <csignal>
 
 #include "Interrupt.h"
+#include "JsonOutput.h"
 #include "Quantities.h"
 #include "RunProfiles.h"
 
@@ -147,10 +148,6 @@ int SendOutcomes::exitStatus(int errorLines) const {
 }
 
 QJsonObject SendOutcomes::json(int exitStatus) const {
-    const auto database = [](const Database& d) {
-        return QJsonObject{{QStringLiteral("side"), static_cast<int>(d.side)},
-                           {QStringLiteral("server"), ServerText(d.profile)}};
-    };
     QJsonArray tables;
     for (const TableNote& note : notes_) {
         const TableOutcome& o = note.outcome;
@@ -164,17 +161,17 @@ QJsonObject SendOutcomes::json(int exitStatus) const {
             table.insert(QStringLiteral("reason"), QLatin1String(reason));
         if (o.result == TableResult::Failed) {
             table.insert(QStringLiteral("error"),
-                         QJsonObject{{QStringLiteral("number"), static_cast<int>(o.failure.number)},
-                                     {QStringLiteral("message"), o.failure.description}});
+                         ErrorJson(o.failure.number, o.failure.description));
         }
         tables.append(table);
     }
-    QJsonObject document{{QStringLiteral("command"), QStringLiteral("send")},
-                         {QStringLiteral("source"), database(source_)},
-                         {QStringLiteral("destination"), database(destination_)},
-                         {QStringLiteral("tables"), tables},
-                         {QStringLiteral("interrupted"), interrupt::Received() != 0},
-                         {QStringLiteral("exit_status"), exitStatus}};
+    QJsonObject document{
+        {QStringLiteral("command"), QStringLiteral("send")},
+        {QStringLiteral("source"), DatabaseJson(source_.side, source_.profile)},
+        {QStringLiteral("destination"), DatabaseJson(destination_.side, destination_.profile)},
+        {QStringLiteral("tables"), tables},
+        {QStringLiteral("interrupted"), interrupt::Received() != 0},
+        {QStringLiteral("exit_status"), exitStatus}};
     if (interrupt::Received() != 0)
         document.insert(QStringLiteral("signal"), SignalName(interrupt::Received()));
     return document;

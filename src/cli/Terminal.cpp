@@ -35,7 +35,6 @@ Terminal::~Terminal() {
 
 std::optional<QString> Terminal::ask(const QString& prompt, bool hidden) {
     if (fd_ < 0) return std::nullopt;
-    WriteAll(fd_, prompt.toLocal8Bit());
     termios saved{};
     const bool quiet = hidden && tcgetattr(fd_, &saved) == 0;
     if (quiet) {
@@ -44,6 +43,8 @@ std::optional<QString> Terminal::ask(const QString& prompt, bool hidden) {
         noEcho.c_lflag &= ~static_cast<tcflag_t>(ECHO);
         tcsetattr(fd_, TCSAFLUSH, &noEcho);
     }
+    // After echo is off, so that nothing typed once the prompt shows is echoed.
+    WriteAll(fd_, prompt.toLocal8Bit());
     const std::optional<QByteArray> line = ReadLine(fd_);
     if (quiet) {
         tcsetattr(fd_, TCSAFLUSH, &saved);

@@ -51,6 +51,17 @@ void StoreProfile(TempSettings& settings, Side side, const ConnectionProfile& pr
     SaveProfileField(store, side, ProfileField::Port, profile.port);
 }
 
+TwoDatabases::TwoDatabases() {
+    source.exec("CREATE TABLE kept (id INT, name VARCHAR(20))");
+    source.exec("INSERT INTO kept VALUES (1, 'one'), (2, 'two'), (3, 'three')");
+    source.exec("CREATE TABLE fresh (id INT)");
+    source.exec("INSERT INTO fresh VALUES (10), (20)");
+    destination.exec("CREATE TABLE kept (id INT, name VARCHAR(20))");
+    destination.exec("INSERT INTO kept VALUES (99, 'old')");
+    StoreProfile(settings, Side::One, source.profile());
+    StoreProfile(settings, Side::Two, destination.profile());
+}
+
 QString UriOf(const ConnectionProfile& profile) {
     return QStringLiteral("%1@%2:%3/%4")
         .arg(profile.user, profile.server, profile.port, profile.database);

@@ -5,7 +5,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <gtest/gtest.h>
+
 #include "TempSettings.h"
+#include "TestServer.h"
 #include "connection/ConnectionProfile.h"
 
 namespace tablemill::test {
@@ -30,5 +33,16 @@ void StoreProfile(TempSettings& settings, Side side, const ConnectionProfile& pr
 
 // "tablemill@127.0.0.1:3306/db": the URI of a profile, for --one and --two (no password).
 QString UriOf(const ConnectionProfile& profile);
+
+// Profile #1 on a source database with "kept" (3 rows) and "fresh" (2 rows), profile #2 on a
+// destination database that has its own "kept" (one row: 99, 'old').
+class TwoDatabases : public ::testing::Test {
+  protected:
+    TwoDatabases();
+
+    TempSettings settings;
+    ScratchDatabase source{QStringLiteral("src")};
+    ScratchDatabase destination{QStringLiteral("dst")};
+};
 
 }  // namespace tablemill::test

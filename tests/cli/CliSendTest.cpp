@@ -15,20 +15,10 @@ using namespace tablemill::test;
 
 namespace {
 
-// Profile #1 on a source database, profile #2 on a destination database.
-class CliSend : public ::testing::Test {
+// The two databases, and a third, empty table in the source.
+class CliSend : public TwoDatabases {
   protected:
-    CliSend() {
-        source.exec("CREATE TABLE kept (id INT, name VARCHAR(20))");
-        source.exec("INSERT INTO kept VALUES (1, 'one'), (2, 'two'), (3, 'three')");
-        source.exec("CREATE TABLE fresh (id INT)");
-        source.exec("INSERT INTO fresh VALUES (10), (20)");
-        source.exec("CREATE TABLE other (id INT)");
-        destination.exec("CREATE TABLE kept (id INT, name VARCHAR(20))");
-        destination.exec("INSERT INTO kept VALUES (99, 'old')");
-        StoreProfile(settings, Side::One, source.profile());
-        StoreProfile(settings, Side::Two, destination.profile());
-    }
+    CliSend() { source.exec("CREATE TABLE other (id INT)"); }
     QStringList destinationTables() {
         QStringList t = destination.tables();
         t.sort();
@@ -45,10 +35,6 @@ class CliSend : public ::testing::Test {
         EXPECT_EQ(error.error, QJsonParseError::NoError) << run.out.toStdString();
         return document.object();
     }
-
-    TempSettings settings;
-    ScratchDatabase source{QStringLiteral("src")};
-    ScratchDatabase destination{QStringLiteral("dst")};
 };
 
 }  // namespace
