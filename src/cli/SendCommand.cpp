@@ -60,27 +60,26 @@ int RunSend(const Invocation& run, const ProfileSource& profiles, Console& conso
         SetAllSelected(ui, source, run.side, true);
     else
         SelectNamed(source, run.tables, run.side, run.command);
+    const ConnectionProfile sourceProfile = profiles.profile(run.side);
+    const ConnectionProfile destinationProfile = profiles.profile(other);
+    SendOutcomes outcomes({run.side, sourceProfile}, {other, destinationProfile});
+    if (SendOrder(source).isEmpty()) {
+        // --all on a database without tables: nothing was asked for, so nothing failed.
+        if (!run.quiet)
+            console.line(QStringLiteral("%1 has no tables to send.").arg(SideName(run.side)));
+        if (run.json) PrintJson(outcomes.json(0));
+        return 0;
+    }
     if (run.dryRun) return RunDryRun(run, profiles, ui, source, destination);
 
     QSet<QString> had;
     for (const QString& table : SendOrder(source)) {
         if (ListContains(destination, table)) had.insert(table);
     }
-    const ConnectionProfile sourceProfile = profiles.profile(run.side);
-    const ConnectionProfile destinationProfile = profiles.profile(other);
-    SendOutcomes outcomes({run.side, sourceProfile}, {other, destinationProfile});
     SendProgress progress(console, console.isTerminal() && !run.quiet,
                           [&](const TableOutcome& outcome, bool started) {
-                              TableNote note{outcome, ui.answerFor(outcome.table), started,
-                                             had.contains(outcome.table),
-                                             interrupt::Received() != 0};
-                              // The core reports a copy it stopped on request as a failure
-                              // without a reason; it was interrupted, and left nothing.
-                              if (note.interrupted && outcome.result == TableResult::Failed &&
-                                  outcome.failure.description.isEmpty()) {
-                                  note.outcome = TableOutcome();
-                                  note.outcome.table = outcome.table;
-                              }
+                              TableNote note = NoteOf(outcome, ui.answerFor(outcome.table), started,
+                                                      had.contains(outcome.table));
                               if (!run.quiet || !SendOutcomes::done(note))
                                   console.line(outcomes.line(note));
                               outcomes.add(std::move(note));

@@ -46,6 +46,19 @@ QString SignalName(int signal) {
 
 }  // namespace
 
+TableNote NoteOf(const TableOutcome& outcome, std::optional<AnswerSource> answer, bool started,
+                 bool destinationHad) {
+    TableNote note{outcome, answer, started, destinationHad, interrupt::Received() != 0};
+    // The core reports a copy it stopped on request as a failure without a reason; it was
+    // interrupted, and left nothing.
+    if (note.interrupted && outcome.result == TableResult::Failed &&
+        outcome.failure.description.isEmpty()) {
+        note.outcome = TableOutcome();
+        note.outcome.table = outcome.table;
+    }
+    return note;
+}
+
 SendOutcomes::SendOutcomes(Database source, Database destination)
     : source_(std::move(source)), destination_(std::move(destination)) {}
 

@@ -20,6 +20,10 @@ struct TableNote {
     bool interrupted = false;            // a signal had come when it ended
 };
 
+// The note of a table whose send just ended (a signal that has come is part of it).
+TableNote NoteOf(const TableOutcome& outcome, std::optional<AnswerSource> answer, bool started,
+                 bool destinationHad);
+
 // A send's outcome as the command line tells it: a line per table, a summary line, a JSON
 // document and the exit status.
 class SendOutcomes {
