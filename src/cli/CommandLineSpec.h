@@ -62,7 +62,7 @@ inline constexpr CommandSpec kCommands[] = {
      "tablemill-cli send 1 --overwrite=yes customers orders\n"
      "tablemill-cli send 2 --all -n\n"
      "tablemill-cli send 1 --dry-run orders\n"
-     "tablemill-cli --one shop@localhost/shop?socket=/run/mysqld/mysqld.sock send 1 -y orders"},
+     "tablemill-cli --one 'shop@localhost/shop?socket=/run/mysqld/mysqld.sock' send 1 -y orders"},
     {"delete", Command::Delete, kDelete, "TABLE...",
      "Drops the named tables of database 1 or 2. There is no confirmation.",
      "tablemill-cli delete 2 orders_old"},

@@ -18,20 +18,33 @@ QString Indented(const char* text, int spaces) {
            QLatin1Char('\n');
 }
 
+// The commands an option belongs to, for the program's help: "(send)", "(test, list, send)".
+QString ScopeNote(unsigned scope) {
+    if (scope == spec::kAll || scope == spec::kConnecting) return {};
+    QStringList names;
+    for (const spec::CommandSpec& each : spec::kCommands) {
+        if (scope & each.scope) names.append(QLatin1String(each.name));
+    }
+    return QStringLiteral("  (") + names.join(QStringLiteral(", ")) + QLatin1Char(')');
+}
+
 // "  -y, --yes" or "  --overwrite=ask|yes|no", then the description below it.
-QString OptionLines(const spec::OptionSpec& option) {
+QString OptionLines(const spec::OptionSpec& option, bool noteScope) {
     QString head = QStringLiteral("  ");
     if (option.shortName != 0) head += QStringLiteral("-%1, ").arg(QLatin1Char(option.shortName));
     head += QStringLiteral("--") + QLatin1String(option.name);
     if (option.valueName) head += QLatin1Char('=') + QLatin1String(option.valueName);
+    if (noteScope) head += ScopeNote(option.scope);
     return head + QLatin1Char('\n') + Indented(option.description, 6);
 }
 
+// The options of the commands in `scope`: the connection options or the others.
 QString Options(unsigned scope, bool connecting) {
     QString text;
     for (const spec::OptionSpec& option : spec::kOptions) {
         const bool isConnecting = option.scope == spec::kConnecting;
-        if ((option.scope & scope) != 0 && isConnecting == connecting) text += OptionLines(option);
+        if ((option.scope & scope) != 0 && isConnecting == connecting)
+            text += OptionLines(option, scope == spec::kAll);
     }
     return text;
 }
