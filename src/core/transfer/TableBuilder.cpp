@@ -40,18 +40,18 @@ QString TableBuilder::OldName(const QString& table) {
 }
 
 void TableBuilder::removeLeftovers() {
-    destination_.execute(
-        QStringLiteral("DROP TABLE IF EXISTS %1, %2")
-            .arg(QuoteIdentifier(NewName(table_)), QuoteIdentifier(OldName(table_))));
+    destination_.execute(QStringLiteral("DROP TABLE IF EXISTS %1, %2")
+                             .arg(QuoteIdentifier(NewName(table_)),
+                                  QuoteIdentifier(OldName(table_))));
 }
 
 bool TableBuilder::prepareReplace() {
     const QString name = TextLiteral(table_, backslashEscapes_);
     // Names compare as the server compares them: exactly, unless it folds their case.
-    const QString sameName = QStringLiteral(
-                                 "TABLE_NAME = %1 AND (@@lower_case_table_names <> 0 OR "
-                                 "CAST(TABLE_NAME AS BINARY) = CAST(%1 AS BINARY))")
-                                 .arg(name);
+    const QString sameName =
+        QStringLiteral("TABLE_NAME = %1 AND (@@lower_case_table_names <> 0 OR "
+                       "CAST(TABLE_NAME AS BINARY) = CAST(%1 AS BINARY))")
+            .arg(name);
     RowSet facts = destination_.query(
         QStringLiteral(
             "SELECT (SELECT COUNT(*) FROM information_schema.TABLES WHERE TABLE_SCHEMA = "
@@ -80,8 +80,7 @@ void TableBuilder::complete(const std::function<QString(const QString&)>& create
     const QString copy = QuoteIdentifier(newName_);
     const QString old = QuoteIdentifier(OldName(table_));
     try {
-        destination_.execute(
-            QStringLiteral("RENAME TABLE %1 TO %2, %3 TO %1").arg(table, old, copy));
+        destination_.execute(QStringLiteral("RENAME TABLE %1 TO %2, %3 TO %1").arg(table, old, copy));
     } catch (const DatabaseError& e) {
         if (e.number() != kTableAccessDenied && e.number() != kDatabaseAccessDenied) throw;
         // No right to rename: the statements of a plain overwrite, from the complete copy.
