@@ -113,8 +113,9 @@ TEST_F(CliSend, AnUnknownTableIsAUsageErrorAndNothingIsSent) {
     EXPECT_EQ(destination.column("SELECT id FROM kept"), QStringList({"99"}));
 }
 
-TEST_F(CliSend, ARejectedRowStopsTheWritingAndEveryTableIsNamed) {
-    // An account that may create tables in the destination but not insert into them.
+TEST_F(CliSend, ARejectedRowStopsTheWritingAndExitsOne) {
+    // An account that may create tables in the destination but not insert into them; every
+    // table of the send is named with its outcome.
     const QString user = "tm_noinsert_" + QUuid::createUuid().toString(QUuid::Id128).left(8);
     source.exec(QStringLiteral("CREATE USER '%1'@'%' IDENTIFIED BY 'Other-pw-1'").arg(user));
     source.exec(QStringLiteral("GRANT SELECT, CREATE, DROP ON `%1`.* TO '%2'@'%'")
