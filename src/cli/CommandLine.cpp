@@ -1,33 +1,97 @@
 #include "CommandLine.h"
 
+#include "CommandLineSpec.h"
+
+#include <QFileInfo>
+
+#include "connection/ConnectionUri.h"
+#include "connection/TlsMode.h"
+
 namespace tablemill::cli {
 
 namespace {
 
-Side ParseSide(const QStringList& args, int index) {
-    if (index >= args.size()) throw UsageError(QStringLiteral("missing side: 1 or 2"));
-    if (args[index] == QLatin1String("1")) return Side::One;
-    if (args[index] == QLatin1String("2")) return Side::Two;
-    throw UsageError(QStringLiteral("the side must be 1 or 2, not \"%1\"").arg(args[index]));
+using spec::OptionSpec;
+
+const spec::CommandSpec* FindCommand(const QString& word) {
+    for (const spec::CommandSpec& each : spec::kCommands) {
+        if (word == QLatin1String(each.name)) return &each;
+    }
+    return nullptr;
 }
 
-ProfileField ParseField(const QString& name) {
-    if (name == QLatin1String("server")) return ProfileField::Server;
-    if (name == QLatin1String("user")) return ProfileField::User;
-    if (name == QLatin1String("password")) return ProfileField::Password;
-    if (name == QLatin1String("database")) return ProfileField::Database;
-    if (name == QLatin1String("port")) return ProfileField::Port;
-    throw UsageError(QStringLiteral("unknown profile field \"%1\" (server, user, password, "
-                                    "database or port)")
-                         .arg(name));
+const OptionSpec* FindOption(const QString& name, char shortName) {
+    for (const OptionSpec& option : spec::kOptions) {
+        if (shortName != 0 ? option.shortName == shortName : name == QLatin1String(option.name))
+            return &option;
+    }
+    return nullptr;
+}
+
+struct GivenOption {
+    const OptionSpec* spec;
+    QString value;
+    QString spelling;  // as typed, for messages
+};
+
+Side ParseSide(const QStringList& positional, Command command) {
+    if (positional.size() < 2) throw UsageError(QStringLiteral("missing side: 1 or 2"), command);
+    if (positional[1] == QLatin1String("1")) return Side::One;
+    if (positional[1] == QLatin1String("2")) return Side::Two;
+    throw UsageError(QStringLiteral("the side must be 1 or 2, not \"%1\"").arg(positional[1]),
+                     command);
+}
+
+std::optional<ProfileField> FieldNamed(const QString& name) {
+    const std::pair<const char*, ProfileField> fields[] = {
+        {"server", ProfileField::Server},     {"user", ProfileField::User},
+        {"password", ProfileField::Password}, {"database", ProfileField::Database},
+        {"port", ProfileField::Port},         {"socket", ProfileField::Socket},
+        {"ssl-mode", ProfileField::SslMode},  {"ssl-ca", ProfileField::SslCa}};
+    for (const auto& [word, field] : fields) {
+        if (name == QLatin1String(word)) return field;
+    }
+    return std::nullopt;
+}
+
+// A field's value as it is stored: checked where a wrong value could only fail later, and
+// paths made absolute, since the window program starts in another folder.
+QString FieldValue(ProfileField field, const QString& value) {
+    const auto fail = [](const QString& why) { throw UsageError(why, Command::Profile); };
+    switch (field) {
+        case ProfileField::Port:
+            if (!value.isEmpty() && PortNumber(value) == 0)
+                fail(
+                    QStringLiteral("port must be a number from 1 to 65535, not \"%1\"").arg(value));
+            return value;
+        case ProfileField::SslMode:
+            if (!ParseTlsMode(value, false))
+                fail(QStringLiteral("ssl-mode must be empty or one of ") + kTlsModeNames);
+            return value.toUpper();
+        case ProfileField::Socket:
+        case ProfileField::SslCa:
+            return value.isEmpty() ? value : QFileInfo(value).absoluteFilePath();
+        default:
+            return value;
+    }
 }
 
 void ParseProfileFields(Invocation& run, const QStringList& rest) {
     for (const QString& arg : rest) {
         const qsizetype eq = arg.indexOf(QLatin1Char('='));
         // The argument itself is not echoed: it may be a mistyped password.
-        if (eq < 0) throw UsageError(QStringLiteral("profile fields are given as field=value"));
-        run.fields.emplace_back(ParseField(arg.left(eq)), arg.mid(eq + 1));
+        if (eq < 0) {
+            throw UsageError(QStringLiteral("profile fields are given as field=value"),
+                             Command::Profile);
+        }
+        const std::optional<ProfileField> field = FieldNamed(arg.left(eq));
+        if (!field) {
+            throw UsageError(QStringLiteral("unknown profile field \"%1\" (server, user, password, "
+                                            "database, port, socket, ssl-mode or ssl-ca)")
+                                 .arg(arg.left(eq)),
+                             Command::Profile);
+        }
+        run.fields.emplace_back(*field, FieldValue(*field, arg.mid(eq + 1)));
     }
 }
 
@@ -35,77 +99,162 @@ Overwrite ParseOverwrite(const QString& value) {
     if (value == QLatin1String("ask")) return Overwrite::Ask;
     if (value == QLatin1String("yes")) return Overwrite::Yes;
     if (value == QLatin1String("no")) return Overwrite::No;
-    throw UsageError(QStringLiteral("--overwrite takes ask, yes or no, not \"%1\"").arg(value));
+    throw UsageError(QStringLiteral("--overwrite takes ask, yes or no, not \"%1\"").arg(value),
+                     Command::Send);
 }
 
-void ParseSendArguments(Invocation& run, const QStringList& rest) {
-    bool namesOnly = false;  // after "--" every argument is a table name
-    for (const QString& arg : rest) {
-        if (!namesOnly && arg == QLatin1String("--")) {
-            namesOnly = true;
-        } else if (!namesOnly && arg == QLatin1String("--all")) {
-            run.allTables = true;
-        } else if (!namesOnly && arg.startsWith(QLatin1String("--overwrite="))) {
-            run.overwrite = ParseOverwrite(arg.mid(12));
-        } else if (!namesOnly && arg.startsWith(QLatin1String("--"))) {
-            throw UsageError(QStringLiteral("unknown option \"%1\"").arg(arg));
+void Apply(Invocation& run, const GivenOption& given) {
+    const QString name = QLatin1String(given.spec->name);
+    if (name == QLatin1String("verbose")) run.verbose = true;
+    if (name == QLatin1String("quiet")) run.quiet = true;
+    if (name == QLatin1String("json")) run.json = true;
+    if (name == QLatin1String("one")) run.uri[0] = given.value;
+    if (name == QLatin1String("two")) run.uri[1] = given.value;
+    if (name == QLatin1String("defaults-file")) run.defaultsFile = given.value;
+    if (name == QLatin1String("password-stdin")) run.passwordFromStdin = true;
+    if (name == QLatin1String("all")) run.allTables = true;
+    if (name == QLatin1String("dry-run")) run.dryRun = true;
+    const std::optional<Overwrite> overwrite =
+        name == QLatin1String("overwrite") ? ParseOverwrite(given.value)
+        : name == QLatin1String("yes")     ? std::optional(Overwrite::Yes)
+        : name == QLatin1String("no")      ? std::optional(Overwrite::No)
+                                           : std::nullopt;
+    if (overwrite) {
+        if (run.overwrite && *run.overwrite != *overwrite) {
+            throw UsageError(QStringLiteral("the overwrite answer is given twice, differently"),
+                             Command::Send);
+        }
+        run.overwrite = overwrite;
+    }
+}
+
+// Splits the arguments into options and positional words.
+void Scan(const QStringList& args, std::vector<GivenOption>& options, QStringList& positional) {
+    bool optionsEnded = false;
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        const QString& arg = args[i];
+        if (optionsEnded || arg == QLatin1String("-") || !arg.startsWith(QLatin1Char('-'))) {
+            positional.append(arg);
+        } else if (arg == QLatin1String("--")) {
+            optionsEnded = true;
+        } else if (arg.startsWith(QLatin1String("--"))) {
+            const qsizetype eq = arg.indexOf(QLatin1Char('='));
+            const QString name = arg.mid(2, eq < 0 ? -1 : eq - 2);
+            const OptionSpec* option = FindOption(name, 0);
+            if (!option) throw UsageError(QStringLiteral("unknown option \"--%1\"").arg(name));
+            const bool takesValue = option->valueName != nullptr;
+            QString value;
+            if (takesValue && eq >= 0) {
+                value = arg.mid(eq + 1);
+            } else if (takesValue) {
+                if (++i == args.size())
+                    throw UsageError(QStringLiteral("--%1 needs a value").arg(name));
+                value = args[i];
+            } else if (eq >= 0) {
+                throw UsageError(QStringLiteral("--%1 takes no value").arg(name));
+            }
+            options.push_back({option, value, QStringLiteral("--") + name});
         } else {
-            run.tables.append(arg);
+            // Single-letter flags, alone or together (-yq).
+            for (qsizetype c = 1; c < arg.size(); ++c) {
+                const char letter = arg[c].toLatin1();
+                const OptionSpec* option = FindOption({}, letter);
+                if (!option || letter == 0) {
+                    throw UsageError(QStringLiteral("unknown option \"-%1\"%2")
+                                         .arg(arg[c])
+                                         .arg(arg[c] == QLatin1Char('h')
+                                                  ? QStringLiteral(" (help is --help; a server is "
+                                                                   "named with --one or --two)")
+                                                  : QString()));
+                }
+                options.push_back({option, {}, QStringLiteral("-") + arg[c]});
+            }
         }
     }
-    if (run.allTables && !run.tables.isEmpty()) {
-        throw UsageError(QStringLiteral("name tables or give --all, not both"));
-    }
-    if (!run.allTables && run.tables.isEmpty()) {
-        throw UsageError(QStringLiteral("name the tables to send, or give --all"));
+}
+
+void ParseArguments(Invocation& run, const QStringList& rest) {
+    const Command command = run.command;
+    switch (command) {
+        case Command::Profile:
+            ParseProfileFields(run, rest);
+            break;
+        case Command::Send:
+            run.tables = rest;
+            if (run.allTables && !run.tables.isEmpty())
+                throw UsageError(QStringLiteral("name tables or give --all, not both"), command);
+            if (!run.allTables && run.tables.isEmpty())
+                throw UsageError(QStringLiteral("name the tables to send, or give --all"), command);
+            break;
+        case Command::Delete:
+            if (rest.isEmpty())
+                throw UsageError(QStringLiteral("name the tables to delete"), command);
+            run.tables = rest;
+            break;
+        case Command::Rename:
+            if (rest.size() != 2)
+                throw UsageError(QStringLiteral("rename takes OLD and NEW"), command);
+            if (rest[1].isEmpty())
+                throw UsageError(QStringLiteral("the new name is empty"), command);
+            run.tables = rest;
+            break;
+        default:
+            if (!rest.isEmpty()) {
+                throw UsageError(QStringLiteral("unexpected argument \"%1\"").arg(rest[0]),
+                                 command);
+            }
     }
 }
 
 }  // namespace
 
-Invocation ParseCommandLine(const QStringList& args, bool stdinIsTerminal) {
-    Invocation run;
-    run.overwrite = stdinIsTerminal ? Overwrite::Ask : Overwrite::No;
-    if (args.isEmpty()) throw UsageError(QStringLiteral("missing command"));
-    const QString& name = args[0];
-    if (name == QLatin1String("--help") || name == QLatin1String("-h")) return run;
-    if (name == QLatin1String("--version")) {
-        run.command = Command::Version;
-        return run;
+QString CommandName(Command command) {
+    for (const spec::CommandSpec& each : spec::kCommands) {
+        if (each.command == command) return QLatin1String(each.name);
     }
-    const std::pair<const char*, Command> commands[] = {
-        {"profile", Command::Profile}, {"test", Command::Test},     {"list", Command::List},
-        {"send", Command::Send},       {"delete", Command::Delete}, {"rename", Command::Rename}};
-    bool known = false;
-    for (const auto& [word, command] : commands) {
-        if (name == QLatin1String(word)) {
-            run.command = command;
-            known = true;
+    return {};
+}
+
+Invocation ParseCommandLine(const QStringList& args) {
+    Invocation run;
+    std::vector<GivenOption> options;
+    QStringList positional;
+    Scan(args, options, positional);
+    const spec::CommandSpec* found = positional.isEmpty() ? nullptr : FindCommand(positional[0]);
+    const std::optional<Command> command = found ? std::optional(found->command) : std::nullopt;
+    for (const GivenOption& given : options) {
+        if (given.spec->name == std::string_view("help")) {
+            run.helpFor = command;
+            return run;
         }
     }
-    if (!known) throw UsageError(QStringLiteral("unknown command \"%1\"").arg(name));
-    run.side = ParseSide(args, 1);
-    const QStringList rest = args.mid(2);
-    switch (run.command) {
-        case Command::Profile:
-            ParseProfileFields(run, rest);
-            break;
-        case Command::Send:
-            ParseSendArguments(run, rest);
-            break;
-        case Command::Delete:
-            if (rest.isEmpty()) throw UsageError(QStringLiteral("name the tables to delete"));
-            run.tables = rest;
-            break;
-        case Command::Rename:
-            if (rest.size() != 2) throw UsageError(QStringLiteral("rename takes OLD and NEW"));
-            if (rest[1].isEmpty()) throw UsageError(QStringLiteral("the new name is empty"));
-            run.tables = rest;
-            break;
-        default:
-            if (!rest.isEmpty()) {
-                throw UsageError(QStringLiteral("unexpected argument \"%1\"").arg(rest[0]));
-            }
+    for (const GivenOption& given : options) {
+        if (given.spec->name == std::string_view("version")) {
+            run.command = Command::Version;
+            return run;
+        }
+    }
+    if (positional.isEmpty()) throw UsageError(QStringLiteral("missing command"));
+    if (!command) throw UsageError(QStringLiteral("unknown command \"%1\"").arg(positional[0]));
+    run.command = *command;
+    for (const GivenOption& given : options) {
+        if ((given.spec->scope & found->scope) == 0) {
+            throw UsageError(QStringLiteral("%1 does not apply to %2")
+                                 .arg(given.spelling, CommandName(*command)),
+                             command);
+        }
+        Apply(run, given);
+    }
+    run.side = ParseSide(positional, *command);
+    ParseArguments(run, positional.mid(2));
+    if (run.quiet && run.verbose)
+        throw UsageError(QStringLiteral("--quiet and --verbose exclude each other"), command);
+    const bool oneOff = !run.uri[0].isEmpty() || !run.uri[1].isEmpty();
+    if (!oneOff && (!run.defaultsFile.isEmpty() || run.passwordFromStdin)) {
+        throw UsageError(QStringLiteral("%1 applies to connections named with --one or --two")
+                             .arg(run.passwordFromStdin ? QStringLiteral("--password-stdin")
+                                                        : QStringLiteral("--defaults-file")),
+                         command);
     }
     return run;
 }

@@ -1,14 +1,27 @@
 #include "ConsoleUserInterface.h"
 
+#include <unistd.h>
+
 #include <QCoreApplication>
 #include <QRegularExpression>
-#include <iostream>
-#include <string>
 
 #include "Console.h"
+#include "Interrupt.h"
+#include "Terminal.h"
+#include "app/ErrorReport.h"
 #include "connection/ConnectionTest.h"
 
 namespace tablemill::cli {
+
+namespace {
+const QString kOverwritePrefix = QStringLiteral("Would you like to overwrite ");
+
+// The table the overwrite question names.
+QString QuestionTable(const QString& question) {
+    if (!question.startsWith(kOverwritePrefix) || !question.endsWith(QLatin1Char('?'))) return {};
+    return question.mid(kOverwritePrefix.size()).chopped(1);
+}
+}  // namespace
 
 QString ConsoleText(const QString& text, const QString& title) {
     static const QRegularExpression kBreaks(QStringLiteral("[\r\n]+"));
@@ -18,52 +31,93 @@ QString ConsoleText(const QString& text, const QString& title) {
     return lines.join(QStringLiteral("\n  "));
 }
 
-ConsoleUserInterface::ConsoleUserInterface(Console& console, Overwrite overwrite)
-    : console_(console), overwrite_(overwrite) {}
+QString FailureLine(const QString& label, unsigned number, const QString& description) {
+    QString line = label.isEmpty() ? description : label + QStringLiteral(": ") + description;
+    if (number != 0) line += QStringLiteral(" (%1)").arg(number);
+    return line;
+}
+
+ConsoleUserInterface::ConsoleUserInterface(Console& console, Terminal& terminal,
+                                           std::optional<Overwrite> overwrite, bool verbose)
+    : console_(console), terminal_(terminal), overwrite_(overwrite), verbose_(verbose) {}
+
+bool ConsoleUserInterface::canAsk() const {
+    return terminal_.available();
+}
+
+std::optional<AnswerSource> ConsoleUserInterface::answerFor(const QString& table) const {
+    const auto found = answers_.constFind(table);
+    if (found == answers_.constEnd()) return std::nullopt;
+    return *found;
+}
 
 Answer ConsoleUserInterface::messageBox(const QString& text, const QString& title, Buttons buttons,
                                         Icon /*icon*/) {
     if (buttons == Buttons::YesNo) return ask(text);
-    console_.line(ConsoleText(text, title));
     // Apart from a successful connection test, every OK box tells of something that did not
-    // happen: an error box, a rejected statement, a failed connection, nothing to work on.
+    // happen: an error box, a refused statement, a failed connection, nothing to work on.
     if (text != kConnectionSuccessful) ++errorLines_;
+    if (verbose_)
+        console_.line(ConsoleText(text, title));
+    else if (!sending_)
+        console_.line(FailureLine(label_ ? label_({}) : QString(), 0, ConsoleText(text, title)));
     return Answer::Ok;
 }
 
+void ConsoleUserInterface::errorBox(const ErrorDetails& error) {
+    if (verbose_) {
+        UserInterface::errorBox(error);
+        return;
+    }
+    ++errorLines_;
+    console_.line(FailureLine(label_ ? label_(error) : QString(), error.number,
+                              error.description.simplified()));
+}
+
 Answer ConsoleUserInterface::ask(const QString& question) {
-    Answer answer = Answer::No;
-    if (overwrite_ == Overwrite::Ask) {
-        for (;;) {
-            console_.prompt(question + QStringLiteral(" [y/n] "));
-            std::string reply;
-            if (!std::getline(std::cin, reply)) {
-                console_.line(QStringLiteral("no"));  // end of input answers no
-                break;
-            }
-            const QString word = QString::fromStdString(reply).trimmed().toLower();
-            if (word == QLatin1String("y") || word == QLatin1String("yes")) {
-                answer = Answer::Yes;
-                break;
-            }
-            if (word == QLatin1String("n") || word == QLatin1String("no")) break;
+    const QString table = QuestionTable(question);
+    AnswerSource source = AnswerSource::Person;
+    std::optional<bool> yes;
+    if (overwrite_ == Overwrite::Yes || overwrite_ == Overwrite::No) {
+        source = AnswerSource::Option;
+        yes = overwrite_ == Overwrite::Yes;
+        if (verbose_)
+            console_.line(question + (*yes ? QStringLiteral(" yes") : QStringLiteral(" no")));
+    } else if (terminal_.available() || overwrite_ == Overwrite::Ask) {
+        yes = readAnswer(question + QStringLiteral(" [y/n] "));
+        if (!yes) {
+            // The end of the input answers no; a signal is no answer at all.
+            source = interrupt::Received() != 0 ? AnswerSource::Interrupted : AnswerSource::Person;
         }
     } else {
-        answer = overwrite_ == Overwrite::Yes ? Answer::Yes : Answer::No;
-        console_.line(question +
-                      (answer == Answer::Yes ? QStringLiteral(" yes") : QStringLiteral(" no")));
+        source = AnswerSource::NoTerminal;
     }
-    if (answerHook_) answerHook_(question, answer);
-    return answer;
+    answers_.insert(table, source);
+    return yes.value_or(false) ? Answer::Yes : Answer::No;
+}
+
+std::optional<bool> ConsoleUserInterface::readAnswer(const QString& prompt) {
+    console_.clearStatus();
+    for (;;) {
+        std::optional<QString> reply;
+        if (terminal_.available()) {
+            reply = terminal_.ask(prompt, false);
+        } else {
+            console_.prompt(prompt);
+            const std::optional<QByteArray> line = ReadLine(STDIN_FILENO);
+            if (line) reply = QString::fromLocal8Bit(*line);
+            console_.line(line ? QString() : QStringLiteral("no"));
+        }
+        if (!reply) return std::nullopt;
+        const QString word = reply->trimmed().toLower();
+        if (word == QLatin1String("y") || word == QLatin1String("yes")) return true;
+        if (word == QLatin1String("n") || word == QLatin1String("no")) return false;
+    }
 }
 
 QString ConsoleUserInterface::inputBox(const QString& /*prompt*/, const QString& /*title*/,
                                        const QString& /*defaultText*/) {
     return inputAnswer_;
-}
-
-void ConsoleUserInterface::setProgress(double value) {
-    if (progressHook_) progressHook_(value);
 }
 
 void ConsoleUserInterface::processEvents() {

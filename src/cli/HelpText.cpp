@@ -1,58 +1,101 @@
 #include "CommandLine.h"
+#include "CommandLineSpec.h"
 
 namespace tablemill::cli {
 
-QString HelpText() {
-    return QStringLiteral(R"(Usage: tablemill-cli COMMAND [ARGUMENTS]
+namespace {
 
-Copies, deletes and renames tables of the two saved MySQL profiles, "MySQL #1" and "MySQL #2",
-the same profiles the Tablemill window program keeps ($XDG_CONFIG_HOME/Brindlewick.ini).
+const spec::CommandSpec* SpecOf(Command command) {
+    for (const spec::CommandSpec& each : spec::kCommands) {
+        if (each.command == command) return &each;
+    }
+    return nullptr;
+}
 
-Commands:
-  profile 1|2 [server=S] [user=U] [password=P|password=-] [database=D] [port=N]
-      Sets the named fields of profile 1 or 2, as typing them on the login screen would.
-      password=- reads the password from the first line of standard input. With no field,
-      prints the profile with the password masked.
-        tablemill-cli profile 1 server=db1.example.com user=shop database=shop port=3306
-        printf '%s\n' "$PASSWORD" | tablemill-cli profile 1 password=-
-        tablemill-cli profile 2
+QString Indented(const char* text, int spaces) {
+    const QString pad(spaces, QLatin1Char(' '));
+    return pad + QString::fromUtf8(text).replace(QLatin1Char('\n'), QLatin1Char('\n') + pad) +
+           QLatin1Char('\n');
+}
 
-  test 1|2
-      Tests the connection of profile 1 or 2.
-        tablemill-cli test 2
+// The commands an option belongs to, for the program's help: "(send)", "(test, list, send)".
+QString ScopeNote(unsigned scope) {
+    if (scope == spec::kAll || scope == spec::kConnecting) return {};
+    QStringList names;
+    for (const spec::CommandSpec& each : spec::kCommands) {
+        if (scope & each.scope) names.append(QLatin1String(each.name));
+    }
+    return QStringLiteral("  (") + names.join(QStringLiteral(", ")) + QLatin1Char(')');
+}
 
-  list 1|2
-      Prints the tables of database 1 or 2 on standard output, one per line.
-        tablemill-cli list 1 > tables.txt
+// "  -y, --yes" or "  --overwrite=ask|yes|no", then the description below it.
+QString OptionLines(const spec::OptionSpec& option, bool noteScope) {
+    QString head = QStringLiteral("  ");
+    if (option.shortName != 0) head += QStringLiteral("-%1, ").arg(QLatin1Char(option.shortName));
+    head += QStringLiteral("--") + QLatin1String(option.name);
+    if (option.valueName) head += QLatin1Char('=') + QLatin1String(option.valueName);
+    if (noteScope) head += ScopeNote(option.scope);
+    return head + QLatin1Char('\n') + Indented(option.description, 6);
+}
 
-  send 1|2 [--overwrite=ask|yes|no] (TABLE... | --all)
-      Copies the named tables (or all tables) of database 1 or 2 into the other database:
-      columns recreated, every row copied, from the last listed table to the first. A table
-      the other database already has is replaced only when the overwrite question is answered
-      yes: --overwrite=ask asks on the terminal (the default when standard input is a
-      terminal), yes replaces, no skips (the default otherwise). After the first rejected
-      statement nothing more is written.
-        tablemill-cli send 1 --overwrite=yes customers orders
-        tablemill-cli send 2 --all
+// The options of the commands in `scope`: the connection options or the others.
+QString Options(unsigned scope, bool connecting) {
+    QString text;
+    for (const spec::OptionSpec& option : spec::kOptions) {
+        const bool isConnecting = option.scope == spec::kConnecting;
+        if ((option.scope & scope) != 0 && isConnecting == connecting)
+            text += OptionLines(option, scope == spec::kAll);
+    }
+    return text;
+}
 
-  delete 1|2 TABLE...
-      Drops the named tables of database 1 or 2. There is no confirmation.
-        tablemill-cli delete 2 orders_old
+const char kExitStatus[] =
+    "Exit status: 0 when everything asked for was done (a send: every table copied, or skipped\n"
+    "by an answer or --overwrite), 1 when anything failed or was not done, 2 for a usage error\n"
+    "(nothing is changed then), 130 after Ctrl-C and 143 after SIGTERM.\n";
 
-  rename 1|2 OLD NEW
-      Renames table OLD of database 1 or 2 to NEW.
-        tablemill-cli rename 1 orders orders_2024
+const char kMessages[] =
+    "Messages go to standard error, one line each: a failure names the database, its server and\n"
+    "the server's error number. Only list, profile, --dry-run and --json print on standard\n"
+    "output. Questions and password prompts use the terminal (/dev/tty) when there is one.\n";
 
-  --help     Shows this text.
-  --version  Shows the version.
+}  // namespace
 
-Every message of the window program becomes a line on standard error. Only list and profile
-print on standard output.
+QString UsageLine(std::optional<Command> command) {
+    const spec::CommandSpec* found = command ? SpecOf(*command) : nullptr;
+    if (!found) return QStringLiteral("Usage: tablemill-cli [OPTIONS] COMMAND 1|2 [ARGUMENTS]");
+    QString line = QStringLiteral("Usage: tablemill-cli %1 1|2").arg(QLatin1String(found->name));
+    if (found->command != Command::Profile) line += QStringLiteral(" [OPTIONS]");
+    if (*found->arguments) line += QLatin1Char(' ') + QLatin1String(found->arguments);
+    return line;
+}
 
-Exit status: 0 when everything succeeded, 1 when any step failed or a statement was rejected
-(an error line was printed), 2 for a usage error, such as a table that the database does not
-have; nothing is changed then.
-)");
+QString HelpText(std::optional<Command> command) {
+    const spec::CommandSpec* found = command ? SpecOf(*command) : nullptr;
+    QString text = UsageLine(command) + QStringLiteral("\n\n");
+    if (found) {
+        text += QString::fromUtf8(found->description) + QStringLiteral("\n\nOptions:\n") +
+                Options(found->scope, false);
+        if (found->scope & spec::kConnecting)
+            text += QStringLiteral("\nConnections:\n") + Options(found->scope, true);
+        return text + QStringLiteral("\nExamples:\n") + Indented(found->examples, 2);
+    }
+    text += QStringLiteral(
+        "Copies, deletes and renames tables of two MySQL or MariaDB databases, \"MySQL #1\" and\n"
+        "\"MySQL #2\": the profiles the Tablemill window program keeps\n"
+        "($XDG_CONFIG_HOME/Brindlewick.ini), or connections named for one run with --one and\n"
+        "--two. 'tablemill-cli COMMAND --help' shows the options of one command.\n\nCommands:\n");
+    for (const spec::CommandSpec& each : spec::kCommands) {
+        text += QStringLiteral("  %1 1|2").arg(QLatin1String(each.name));
+        if (*each.arguments) text += QLatin1Char(' ') + QLatin1String(each.arguments);
+        text += QLatin1Char('\n') + Indented(each.description, 6) + Indented(each.examples, 8) +
+                QLatin1Char('\n');
+    }
+    text += QStringLiteral("Options:\n") + Options(spec::kAll, false) +
+            QStringLiteral("\nConnections (every command but profile):\n") +
+            Options(spec::kAll, true);
+    return text + QLatin1Char('\n') + QLatin1String(kMessages) + QLatin1Char('\n') +
+           QLatin1String(kExitStatus);
 }
 
 }  // namespace tablemill::cli

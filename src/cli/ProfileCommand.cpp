@@ -1,12 +1,10 @@
-#include <termios.h>
 #include <unistd.h>
 
 #include <QTextStream>
-#include <iostream>
-#include <string>
 
 #include "Commands.h"
 #include "Console.h"
+#include "Terminal.h"
 #include "connection/ProfileSettings.h"
 #include "connection/SettingsStore.h"
 
@@ -14,39 +12,19 @@ namespace tablemill::cli {
 
 namespace {
 
-// Turns the terminal's echo off while a password is typed, and back on afterwards.
-class HiddenInput {
-  public:
-    HiddenInput() : active_(isatty(STDIN_FILENO) != 0 && tcgetattr(STDIN_FILENO, &saved_) == 0) {
-        if (!active_) return;
-        termios quiet = saved_;
-        quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
-        tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet);
+// password=-: typed on the terminal without echo when standard input is one, else the first
+// line of standard input.
+QString ReadPassword(Terminal& terminal, Side side) {
+    std::optional<QByteArray> line;
+    if (isatty(STDIN_FILENO) && terminal.available()) {
+        const std::optional<QString> typed = terminal.ask(
+            QStringLiteral("Password of MySQL #%1: ").arg(static_cast<int>(side)), true);
+        if (typed) line = typed->toUtf8();
+    } else {
+        line = ReadLine(STDIN_FILENO);
     }
-    ~HiddenInput() {
-        if (active_) tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved_);
-    }
-    HiddenInput(const HiddenInput&) = delete;
-    HiddenInput& operator=(const HiddenInput&) = delete;
-    bool active() const { return active_; }
-
-  private:
-    termios saved_{};
-    bool active_;
-};
-
-// The first line of standard input, without its line ending.
-QString ReadPassword(Console& console, Side side) {
-    HiddenInput hidden;
-    if (hidden.active()) {
-        console.prompt(QStringLiteral("Password of MySQL #%1: ").arg(static_cast<int>(side)));
-    }
-    std::string line;
-    const bool read = static_cast<bool>(std::getline(std::cin, line));
-    if (hidden.active()) console.line(QString());
-    if (!read && line.empty()) throw UsageError(QStringLiteral("password=- found no input"));
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    return QString::fromStdString(line);
+    if (!line) throw UsageError(QStringLiteral("password=- found no input"), Command::Profile);
+    return QString::fromUtf8(*line);
 }
 
 void PrintProfile(const StoredProfiles& profiles, Side side) {
@@ -57,22 +35,33 @@ void PrintProfile(const StoredProfiles& profiles, Side side) {
         << "password=" << (p.password.isEmpty() ? QString() : QStringLiteral("********")) << '\n'
         << "database=" << p.database << '\n'
         << "port=" << p.port << '\n';
+    // The connection options only when set, so a plain profile reads as the login screen.
+    if (!p.socket.isEmpty()) out << "socket=" << p.socket << '\n';
+    if (!p.sslMode.isEmpty()) out << "ssl-mode=" << p.sslMode << '\n';
+    if (!p.sslCa.isEmpty()) out << "ssl-ca=" << p.sslCa << '\n';
 }
 
 }  // namespace
 
-int RunProfile(const Invocation& run, SettingsStore& store, Console& console) {
+int RunProfile(const Invocation& run, SettingsStore& store, Console& console, Terminal& terminal) {
     if (run.fields.empty()) {
         PrintProfile(StoredProfiles(store), run.side);
         return 0;
     }
+    const bool damaged = store.damaged(kSettingsApplication);
     for (const auto& [field, given] : run.fields) {
         const bool fromInput = field == ProfileField::Password && given == QLatin1String("-");
-        const QString value = fromInput ? ReadPassword(console, run.side) : given;
+        const QString value = fromInput ? ReadPassword(terminal, run.side) : given;
         if (!SaveProfileField(store, run.side, field, value)) {
             console.line(store.saveProblem());
             return 1;
         }
+    }
+    if (damaged) {
+        console.line(
+            QStringLiteral("The damaged settings file was kept as %1.damaged; %1 now holds "
+                           "what could be read of it and the new values.")
+                .arg(store.filePath(kSettingsApplication)));
     }
     return 0;
 }

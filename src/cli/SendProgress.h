@@ -1,49 +1,49 @@
 #pragma once
 
 #include <QElapsedTimer>
-#include <QHash>
-#include <QObject>
 #include <QString>
-#include <QStringList>
+#include <functional>
 
-#include "app/UserInterface.h"
-
-namespace tablemill {
-class TableList;
-}
+#include "transfer/SendReport.h"
 
 namespace tablemill::cli {
 
 class Console;
-class ConsoleUserInterface;
 
-// What a send shows while it runs: on a terminal a live line (table, rows, percent, rows per
-// second), and for every table that reaches the destination list one summary line. The table
-// being copied is the next one of the send's order that was neither copied nor declined.
-class SendProgress {
+// What a send shows while it runs: on a terminal one live line, fitted to its width
+// ("[2/5] orders  120000 rows  4.1 MiB  1.2 MiB/s  ETA 0:42"; the ETA only when the server
+// estimated the rows), and when each table ends the line `finished` makes of its outcome.
+class SendProgress : public SendObserver {
   public:
-    // `order`: the selected tables in the order the send copies them; `rowCounts`: their row
-    // counts where known.
-    SendProgress(Console& console, ConsoleUserInterface& ui, TableList& destination,
-                 QString destinationName, QStringList order, QHash<QString, qint64> rowCounts);
-    ~SendProgress();
+    // `live`: draw the live line (a terminal, and not --quiet).
+    SendProgress(Console& console, bool live,
+                 std::function<void(const TableOutcome&, bool)> finished);
+    ~SendProgress() override;
     SendProgress(const SendProgress&) = delete;
     SendProgress& operator=(const SendProgress&) = delete;
 
+    void tableStarted(const QString& table, int index, int count, qint64 estimatedRows) override;
+    void rowsWritten(qint64 rows, qint64 bytes) override;
+    void tableFinished(const TableOutcome& outcome) override;
+
+    // The live line for the current figures, at most `columns` wide.
+    QString text(int columns) const;
+
   private:
-    void progress(double percent);
-    void answered(const QString& question, Answer answer);
-    void added(const QString& table);
+    void draw();
 
     Console& console_;
-    ConsoleUserInterface& ui_;
-    QString destinationName_;
-    QStringList pending_;
-    QHash<QString, qint64> rowCounts_;
-    int errorsAtStart_ = 0;
-    QElapsedTimer tableTimer_;
-    QElapsedTimer redrawTimer_;
-    QObject connections_;  // ends the list connection with this object
+    bool live_;
+    std::function<void(const TableOutcome&, bool)> finished_;
+    QString table_;
+    int index_ = 0;
+    int count_ = 0;
+    qint64 estimate_ = -1;
+    qint64 rows_ = 0;
+    qint64 bytes_ = 0;
+    bool started_ = false;
+    QElapsedTimer tableClock_;
+    QElapsedTimer redrawClock_;
 };
 
 }  // namespace tablemill::cli

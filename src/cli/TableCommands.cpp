@@ -1,131 +1,87 @@
-#include <QHash>
+#include <QJsonArray>
 #include <QTextStream>
 
 #include "Commands.h"
 #include "Console.h"
 #include "ConsoleUserInterface.h"
-#include "SendProgress.h"
-#include "connection/ConnectionTest.h"
-#include "connection/DatabaseError.h"
-#include "connection/DatabaseSession.h"
-#include "tables/MySQLTables.h"
+#include "JsonOutput.h"
+#include "Listing.h"
+#include "RunProfiles.h"
 #include "tables/TableList.h"
 #include "tables/TableOperations.h"
-#include "transfer/SendTables.h"
-#include "transfer/SqlText.h"
 
 namespace tablemill::cli {
 
 namespace {
 
-QString SideName(Side side) {
-    return QStringLiteral("MySQL #%1").arg(static_cast<int>(side));
-}
-
-// Fills the list as "Next >" does; false when the listing reported a failure.
-bool FillList(ConsoleUserInterface& ui, const ProfileSource& profiles, TableList& list, Side side) {
-    const int before = ui.errorLines();
-    AddTablesToMySQLList(ui, list,
-                         profiles.connectionString(side, ConnectionStringStyle::Standard));
-    return ui.errorLines() == before;
-}
-
-// Selects the named entries. A name the list lacks is a usage error: the command stops before
-// it changes anything.
-void SelectNamed(TableList& list, const QStringList& names, Side side) {
-    const QStringList entries = list.entries();
-    QStringList missing;
-    for (const QString& name : names) {
-        const qsizetype index = entries.indexOf(name);
-        if (index < 0)
-            missing.append(QLatin1Char('"') + name + QLatin1Char('"'));
-        else
-            list.setSelected(static_cast<int>(index), true);
+int Test(const Invocation& run, const ProfileSource& profiles, Console& console) {
+    ConnectionProbe probe;
+    const ConnectionProfile profile = profiles.profile(run.side);
+    const bool reached = CheckReachable(console, profiles, run.side, probe);
+    if (reached && !run.quiet) {
+        console.line(
+            QStringLiteral("%1: %2 Server %3, %4.")
+                .arg(SideLabel(run.side, profile), kConnectionSuccessful, probe.serverVersion,
+                     probe.tlsCipher.isEmpty() ? QStringLiteral("not encrypted")
+                                               : QStringLiteral("TLS ") + probe.tlsCipher));
     }
-    if (!missing.isEmpty()) {
-        throw UsageError(QStringLiteral("%1 has no table named %2")
-                             .arg(SideName(side), missing.join(QStringLiteral(", "))));
-    }
-}
-
-// The selected entries in the order a send copies them: from the last entry to the first.
-QStringList SendOrder(const TableList& list) {
-    QStringList order;
-    for (int i = list.count() - 1; i >= 0; --i) {
-        if (list.isSelected(i)) order.append(list.text(i));
-    }
-    return order;
-}
-
-// Row counts for the progress display only; a table that cannot be counted shows no count,
-// and the send itself reports any real problem.
-QHash<QString, qint64> RowCounts(const ProfileSource& profiles, Side side,
-                                 const QStringList& tables) {
-    QHash<QString, qint64> counts;
-    try {
-        DatabaseSession session;
-        session.open(profiles.connectionString(side, ConnectionStringStyle::Standard));
-        for (const QString& table : tables) {
-            RowSet rows =
-                session.query(QStringLiteral("SELECT COUNT(*) FROM ") + QuoteIdentifier(table),
-                              ResultMode::Buffered);
-            counts.insert(table, rows.field(0).text().toLongLong());
+    if (run.json) {
+        QJsonObject document = DatabaseJson(run.side, profile);
+        document.insert(QStringLiteral("connected"), reached);
+        if (reached) {
+            document.insert(QStringLiteral("server_version"), probe.serverVersion);
+            document.insert(QStringLiteral("tls_cipher"), probe.tlsCipher);
+        } else {
+            document.insert(QStringLiteral("error"), ErrorJson(probe.errorNumber, probe.errorText));
         }
-    } catch (const DatabaseError&) {
+        PrintJson(document);
     }
-    return counts;
+    return reached ? 0 : 1;
 }
 
-int Send(const Invocation& run, const ProfileSource& profiles, Console& console,
+int List(const Invocation& run, const ProfileSource& profiles, Console& console,
          ConsoleUserInterface& ui) {
-    TableList list1;
-    TableList list2;
-    TableList& source = run.side == Side::One ? list1 : list2;
-    TableList& destination = run.side == Side::One ? list2 : list1;
-    const Side other = OtherSide(run.side);
-    if (!FillList(ui, profiles, source, run.side) || !FillList(ui, profiles, destination, other))
-        return 1;
-    if (run.allTables)
-        SetAllSelected(ui, source, run.side, true);
-    else
-        SelectNamed(source, run.tables, run.side);
-    const QStringList order = SendOrder(source);
-    SendProgress progress(console, ui, destination, SideName(other), order,
-                          RowCounts(profiles, run.side, order));
-    SendTables(ui, profiles, list1, list2, run.side);
-    return ui.errorLines() > 0 ? 1 : 0;
+    ConnectionProbe probe;
+    TableList list;
+    const bool listed = CheckReachable(console, profiles, run.side, probe) &&
+                        FillList(ui, profiles, list, run.side);
+    if (run.json) {
+        QJsonObject document = DatabaseJson(run.side, profiles.profile(run.side));
+        if (listed)
+            document.insert(QStringLiteral("tables"), QJsonArray::fromStringList(list.entries()));
+        else if (!probe.connected)
+            document.insert(QStringLiteral("error"), ErrorJson(probe.errorNumber, probe.errorText));
+        else
+            document.insert(QStringLiteral("error"),
+                            ErrorJson(0, QStringLiteral("The tables could not be listed.")));
+        PrintJson(document);
+    } else if (listed) {
+        QTextStream out(stdout);
+        for (const QString& name : list.entries()) out << name << '\n';
+    }
+    return listed ? 0 : 1;
 }
 
 }  // namespace
 
-int RunOperation(const Invocation& run, const ProfileSource& profiles, Console& console) {
-    ConsoleUserInterface ui(console, run.overwrite);
+int RunOperation(const Invocation& run, const ProfileSource& profiles, Console& console,
+                 Terminal& terminal) {
+    ConsoleUserInterface ui(console, terminal, run.overwrite, run.verbose);
+    if (run.command == Command::Test) return Test(run, profiles, console);
+    if (run.command == Command::List) return List(run, profiles, console, ui);
+    if (run.command == Command::Send) return RunSend(run, profiles, console, ui);
+    ConnectionProbe probe;
     TableList list;
-    switch (run.command) {
-        case Command::Test:
-            TestConnection(ui, profiles, run.side);
-            break;
-        case Command::List:
-            if (FillList(ui, profiles, list, run.side)) {
-                QTextStream out(stdout);
-                for (const QString& name : list.entries()) out << name << '\n';
-            }
-            break;
-        case Command::Send:
-            return Send(run, profiles, console, ui);
-        case Command::Delete:
-            if (!FillList(ui, profiles, list, run.side)) break;
-            SelectNamed(list, run.tables, run.side);
-            DeleteTables(ui, profiles, list, run.side);
-            break;
-        case Command::Rename:
-            if (!FillList(ui, profiles, list, run.side)) break;
-            SelectNamed(list, {run.tables[0]}, run.side);
-            ui.setInputAnswer(run.tables[1]);
-            RenameTable(ui, profiles, list, run.side);
-            break;
-        default:
-            break;
+    if (!CheckReachable(console, profiles, run.side, probe) ||
+        !FillList(ui, profiles, list, run.side))
+        return 1;
+    if (run.command == Command::Delete) {
+        SelectNamed(list, run.tables, run.side, run.command);
+        DeleteTables(ui, profiles, list, run.side);
+    } else {
+        SelectNamed(list, {run.tables[0]}, run.side, run.command);
+        ui.setInputAnswer(run.tables[1]);
+        RenameTable(ui, profiles, list, run.side);
     }
     return ui.errorLines() > 0 ? 1 : 0;
 }

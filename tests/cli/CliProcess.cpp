@@ -1,6 +1,7 @@
 #include "CliProcess.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QProcess>
 
@@ -13,8 +14,15 @@ QStringList CliRun::errLines() const {
     return err.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
-CliRun RunCli(const QStringList& arguments, const QByteArray& input) {
+CliRun RunCli(const QStringList& arguments, const QByteArray& input,
+              const QMap<QString, QString>& environment) {
     QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (auto it = environment.begin(); it != environment.end(); ++it)
+        env.insert(it.key(), it.value());
+    process.setProcessEnvironment(env);
+    // A session of its own has no controlling terminal: /dev/tty cannot be opened.
+    process.setChildProcessModifier([] { setsid(); });
     process.start(QStringLiteral(TABLEMILL_CLI_PATH), arguments);
     if (!process.waitForStarted()) {
         ADD_FAILURE() << "tablemill-cli did not start";
@@ -41,6 +49,22 @@ void StoreProfile(TempSettings& settings, Side side, const ConnectionProfile& pr
     SaveProfileField(store, side, ProfileField::Password, profile.password);
     SaveProfileField(store, side, ProfileField::Database, profile.database);
     SaveProfileField(store, side, ProfileField::Port, profile.port);
+}
+
+TwoDatabases::TwoDatabases() {
+    source.exec("CREATE TABLE kept (id INT, name VARCHAR(20))");
+    source.exec("INSERT INTO kept VALUES (1, 'one'), (2, 'two'), (3, 'three')");
+    source.exec("CREATE TABLE fresh (id INT)");
+    source.exec("INSERT INTO fresh VALUES (10), (20)");
+    destination.exec("CREATE TABLE kept (id INT, name VARCHAR(20))");
+    destination.exec("INSERT INTO kept VALUES (99, 'old')");
+    StoreProfile(settings, Side::One, source.profile());
+    StoreProfile(settings, Side::Two, destination.profile());
+}
+
+QString UriOf(const ConnectionProfile& profile) {
+    return QStringLiteral("%1@%2:%3/%4")
+        .arg(profile.user, profile.server, profile.port, profile.database);
 }
 
 }  // namespace tablemill::test

@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 
 #include "CliProcess.h"
+#include "PrivateServer.h"
 #include "TestServer.h"
 #include "connection/ConnectionTest.h"
 
@@ -30,6 +34,20 @@ TEST(CliProfile, SetsTheLoginScreensKeysAndPrintsThePasswordMasked) {
     // A profile never set shows the login screen's defaults.
     const CliRun one = RunCli({"profile", "1"});
     EXPECT_EQ(one.out, "server=localhost\nuser=\npassword=\ndatabase=\nport=3306\n");
+
+    // The connection options have keys of their own; paths are kept absolute, since the window
+    // program starts in another folder.
+    EXPECT_EQ(RunCli({"profile", "2", "socket=run/my.sock", "ssl-mode=verify_identity",
+                      "ssl-ca=/etc/ca.pem"})
+                  .exitCode,
+              0);
+    const QString socket = QDir::current().absoluteFilePath("run/my.sock");
+    EXPECT_EQ(settings.value("MySocket2"), socket);
+    EXPECT_EQ(settings.value("MySslMode2"), "VERIFY_IDENTITY");
+    EXPECT_EQ(settings.value("MySslCa2"), "/etc/ca.pem");
+    EXPECT_EQ(RunCli({"profile", "2"}).out,
+              "server=db.example\nuser=shop\npassword=********\ndatabase=\nport=3307\nsocket=" +
+                  socket + "\nssl-mode=VERIFY_IDENTITY\nssl-ca=/etc/ca.pem\n");
 }
 
 TEST(CliProfile, ValuesAreStoredExactlyAsGiven) {
@@ -46,7 +64,39 @@ TEST(CliProfile, MistypedArgumentsAreUsageErrorsThatDoNotEchoThem) {
     EXPECT_FALSE(bare.err.contains("hunter2secret"));
     EXPECT_EQ(RunCli({"profile", "1", "pasword=x"}).exitCode, 2);
     EXPECT_EQ(RunCli({"profile", "3", "user=x"}).exitCode, 2);
+    // Values that could only fail later are refused now, and nothing of the line is saved.
+    for (const char* value : {"port=notaport", "port=70000", "port=0", "ssl-mode=sometimes"}) {
+        const CliRun run = RunCli({"profile", "1", "user=x", value});
+        EXPECT_EQ(run.exitCode, 2) << value;
+        ASSERT_EQ(run.errLines().size(), 2) << run.err.toStdString();
+        EXPECT_EQ(run.errLines()[1], "Usage: tablemill-cli profile 1|2 [FIELD=VALUE...]");
+    }
     EXPECT_EQ(settings.value("MyUser"), "<absent>");
+    EXPECT_EQ(settings.value("MyPort"), "<absent>");
+}
+
+TEST(CliProfile, ADamagedSettingsFileIsKeptAsideAndWrittenAfresh) {
+    TempSettings settings;
+    const QByteArray damaged = "[Tablemill\nMyServer=lost\n[Tablemill]\nMyUser=kept\n";
+    QFile file(settings.filePath());
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(damaged);
+    file.close();
+    // Reading commands go on with what can be read, and say so.
+    const CliRun shown = RunCli({"profile", "1"});
+    EXPECT_EQ(shown.exitCode, 0);
+    EXPECT_TRUE(shown.out.contains("user=kept\n"));
+    EXPECT_TRUE(shown.err.contains("is damaged")) << shown.err.toStdString();
+
+    const CliRun mended = RunCli({"profile", "1", "server=db.example"});
+    EXPECT_EQ(mended.exitCode, 0) << mended.err.toStdString();
+    QFile copy(settings.filePath() + ".damaged");
+    ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
+    EXPECT_EQ(copy.readAll(), damaged);
+    EXPECT_EQ(settings.value("MyServer"), "db.example");
+    EXPECT_EQ(settings.value("MyUser"), "kept");
+    const CliRun after = RunCli({"profile", "1"});
+    EXPECT_TRUE(after.err.isEmpty()) << after.err.toStdString();
 }
 
 TEST(CliProfile, ASaveThatFailsSaysWhyAndExitsOne) {
@@ -69,14 +119,67 @@ TEST(CliConnectionTest, EachMessageIsALineOnStandardErrorAndFailureExitsOne) {
     wrong.password += "x";
     StoreProfile(settings, Side::Two, wrong);
 
+    const QString server =
+        QStringLiteral("(%1:%2/%3)").arg(db.profile().server, db.profile().port, db.name());
     const CliRun good = RunCli({"test", "1"});
     EXPECT_EQ(good.exitCode, 0);
-    EXPECT_EQ(good.err, kConnectionSuccessful + "\n");
+    ASSERT_EQ(good.errLines().size(), 1) << good.err.toStdString();
+    EXPECT_TRUE(good.errLines()[0].startsWith("MySQL #1 " + server + ": " + kConnectionSuccessful))
+        << good.err.toStdString();
     EXPECT_TRUE(good.out.isEmpty());
 
+    // The server's own reason and number, in one line.
     const CliRun bad = RunCli({"test", "2"});
     EXPECT_EQ(bad.exitCode, 1);
-    EXPECT_EQ(bad.err, kCouldNotConnect + "\n");
+    ASSERT_EQ(bad.errLines().size(), 1) << bad.err.toStdString();
+    EXPECT_TRUE(bad.errLines()[0].startsWith("MySQL #2 " + server + ": Access denied for user"));
+    EXPECT_TRUE(bad.errLines()[0].endsWith("(1045)"));
+
+    const CliRun json = RunCli({"test", "2", "--json"});
+    const QJsonObject result = QJsonDocument::fromJson(json.out.toUtf8()).object();
+    EXPECT_EQ(result["side"].toInt(), 2);
+    EXPECT_FALSE(result["connected"].toBool());
+    EXPECT_EQ(result["error"].toObject()["number"].toInt(), 1045);
+    EXPECT_TRUE(QJsonDocument::fromJson(RunCli({"--json", "test", "1"}).out.toUtf8())
+                    .object()["connected"]
+                    .toBool());
+}
+
+TEST(CliConnectionTest, TlsIsRequiredAndVerifiedForOneOffAndSavedConnections) {
+    TempSettings settings;
+    PrivateServer server(PrivateServer::Transport::Tls);
+    const ServerAddress& a = server.address();
+    const QMap<QString, QString> password{{"MYSQL_PWD", a.password}};
+    const auto test = [&](const QString& host, const QString& options) {
+        return RunCli({"test", "1", "--one",
+                       QStringLiteral("%1@%2:%3/?%4").arg(a.user, host, a.port, options)},
+                      {}, password);
+    };
+    const QString ca = "&ssl-ca=" + a.sslCa;
+    EXPECT_TRUE(test("127.0.0.1", "ssl-mode=REQUIRED").err.contains(", TLS "));
+    EXPECT_EQ(test("127.0.0.1", "ssl-mode=VERIFY_CA" + ca).exitCode, 0);
+    // The certificate is issued for localhost, not for 127.0.0.1.
+    EXPECT_EQ(test("localhost", "ssl-mode=VERIFY_IDENTITY" + ca).exitCode, 0);
+    const CliRun wrongName = test("127.0.0.1", "ssl-mode=VERIFY_IDENTITY" + ca);
+    EXPECT_EQ(wrongName.exitCode, 1);
+    ASSERT_EQ(wrongName.errLines().size(), 1);
+    EXPECT_TRUE(wrongName.errLines()[0].endsWith("(2026)")) << wrongName.err.toStdString();
+    // The shared test server offers no TLS: REQUIRED refuses it rather than go on in clear.
+    const ServerAddress& plain = TestServerAddress();
+    const CliRun clear = RunCli(
+        {"test", "1", "--one",
+         QStringLiteral("%1@%2:%3/?ssl-mode=REQUIRED").arg(plain.user, plain.host, plain.port)},
+        {}, {{"MYSQL_PWD", plain.password}});
+    EXPECT_EQ(clear.exitCode, 1);
+    EXPECT_TRUE(clear.err.contains("does not offer it. (2026)")) << clear.err.toStdString();
+
+    // A saved profile keeps the same settings.
+    StoreProfile(settings, Side::One, server.profile(QString()));
+    EXPECT_EQ(RunCli({"profile", "1", "ssl-mode=VERIFY_IDENTITY", "ssl-ca=" + a.sslCa}).exitCode,
+              0);
+    EXPECT_EQ(RunCli({"test", "1"}).exitCode, 1);
+    EXPECT_EQ(RunCli({"profile", "1", "server=localhost"}).exitCode, 0);
+    EXPECT_EQ(RunCli({"test", "1"}).exitCode, 0);
 }
 
 TEST(CliHelp, DocumentsEveryCommandWithAnExample) {
@@ -88,7 +191,51 @@ TEST(CliHelp, DocumentsEveryCommandWithAnExample) {
     }
     EXPECT_TRUE(help.out.contains("--overwrite=ask|yes|no"));
     EXPECT_TRUE(RunCli({"--version"}).out.startsWith("tablemill-cli "));
-    const CliRun unknown = RunCli({"copy", "1"});
-    EXPECT_EQ(unknown.exitCode, 2);
-    EXPECT_TRUE(unknown.err.contains("--help"));
+    // Help after a command is that command's, whatever else the line holds.
+    for (const char* command : {"profile", "test", "list", "send", "delete", "rename"}) {
+        const CliRun one = RunCli({command, "--help"});
+        EXPECT_EQ(one.exitCode, 0) << command;
+        EXPECT_TRUE(one.out.startsWith(QStringLiteral("Usage: tablemill-cli %1 1|2").arg(command)))
+            << one.out.toStdString();
+        EXPECT_TRUE(one.err.isEmpty());
+    }
+    EXPECT_TRUE(RunCli({"send", "1", "-y", "--help"}).out.contains("--dry-run"));
+}
+
+TEST(CliHelp, EveryBadCommandLineExitsTwoWithItsReasonAndTheUsageLine) {
+    TempSettings settings;
+    const QString password = QStringLiteral("Pw-in-a-uri-42");
+    const QList<QStringList> lines = {
+        {"-h", "127.0.0.1", "-u", "shop", "send", "1", "orders"},
+        {"copy", "1"},
+        {},
+        {"send", "1"},
+        {"send", "1", "--all", "orders"},
+        {"send", "1", "--overwrite=maybe", "orders"},
+        {"send", "1", "--overwrite"},
+        {"send", "1", "-y", "-n", "orders"},
+        {"send", "1", "--bogus", "orders"},
+        {"list", "3"},
+        {"list", "1", "extra"},
+        {"list", "1", "--all"},
+        {"delete", "1", "--json", "t"},
+        {"profile", "1", "--one", "u@h/db"},
+        {"list", "1", "--defaults-file", "/nonexistent/my.cnf"},
+        {"list", "1", "--one", "u@h/db", "--defaults-file", "/nonexistent/my.cnf"},
+        {"list", "1", "--one", "shop:" + password + "@db.example/shop"},
+        {"list", "1", "--one", "shop@db.example:99999/shop"},
+        {"list", "1", "--one", "shop@db.example/shop?ssl-mode=sometimes"},
+        {"list", "1", "--one", "shop@db.example/shop?colour=blue"},
+    };
+    for (const QStringList& line : lines) {
+        const CliRun run = RunCli(line);
+        const std::string shown = line.join(' ').toStdString();
+        EXPECT_EQ(run.exitCode, 2) << shown;
+        ASSERT_EQ(run.errLines().size(), 2) << shown << "\n" << run.err.toStdString();
+        EXPECT_TRUE(run.errLines()[0].startsWith("tablemill-cli: ")) << shown;
+        EXPECT_TRUE(run.errLines()[1].startsWith("Usage: tablemill-cli ")) << shown;
+        EXPECT_FALSE(run.err.contains(password));
+        EXPECT_TRUE(run.out.isEmpty()) << shown;
+    }
+    EXPECT_FALSE(QFile::exists(settings.filePath()));
 }

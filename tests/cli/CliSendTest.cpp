@@ -2,9 +2,15 @@
 
 #include <signal.h>
 
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QThread>
+#include <QUuid>
 
 #include "CliProcess.h"
 #include "TestServer.h"
@@ -14,57 +20,67 @@ using namespace tablemill::test;
 
 namespace {
 
-// Profile #1 on a source database, profile #2 on a destination database.
-class CliSend : public ::testing::Test {
+// The two databases, and a third, empty table in the source.
+class CliSend : public TwoDatabases {
   protected:
-    CliSend() {
-        source.exec("CREATE TABLE kept (id INT, name VARCHAR(20))");
-        source.exec("INSERT INTO kept VALUES (1, 'one'), (2, 'two'), (3, 'three')");
-        source.exec("CREATE TABLE fresh (id INT)");
-        source.exec("INSERT INTO fresh VALUES (10), (20)");
-        source.exec("CREATE TABLE other (id INT)");
-        destination.exec("CREATE TABLE kept (id INT, name VARCHAR(20))");
-        destination.exec("INSERT INTO kept VALUES (99, 'old')");
-        StoreProfile(settings, Side::One, source.profile());
-        StoreProfile(settings, Side::Two, destination.profile());
-    }
+    CliSend() { source.exec("CREATE TABLE other (id INT)"); }
     QStringList destinationTables() {
         QStringList t = destination.tables();
         t.sort();
         return t;
     }
-
-    TempSettings settings;
-    ScratchDatabase source{QStringLiteral("src")};
-    ScratchDatabase destination{QStringLiteral("dst")};
+    // "MySQL #2 (127.0.0.1:3306/db)", as failure lines name the destination.
+    QString destinationLabel() const {
+        return QStringLiteral("MySQL #2 (%1:%2/%3)")
+            .arg(destination.profile().server, destination.profile().port, destination.name());
+    }
+    static QJsonObject Json(const CliRun& run) {
+        QJsonParseError error;
+        const QJsonDocument document = QJsonDocument::fromJson(run.out.toUtf8(), &error);
+        EXPECT_EQ(error.error, QJsonParseError::NoError) << run.out.toStdString();
+        return document.object();
+    }
 };
 
 }  // namespace
 
 TEST_F(CliSend, OverwriteNoSkipsTheExistingTableAndCopiesTheRest) {
-    // Standard input is not a terminal here, so the question is answered no by default.
-    const CliRun run = RunCli({"send", "1", "kept", "fresh"});
-    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    // Without a terminal nobody can answer the question: the table is skipped, named, and the
+    // run does not pass for a success.
+    const CliRun unanswered = RunCli({"send", "1", "kept", "fresh"});
+    EXPECT_EQ(unanswered.exitCode, 1) << unanswered.err.toStdString();
     EXPECT_EQ(destinationTables(), QStringList({"fresh", "kept"}));
     EXPECT_EQ(destination.column("SELECT id FROM kept"), QStringList({"99"}));
     EXPECT_EQ(destination.column("SELECT id FROM fresh ORDER BY id"), QStringList({"10", "20"}));
-    const QStringList lines = run.errLines();
-    ASSERT_EQ(lines.size(), 2) << run.err.toStdString();
+    QStringList lines = unanswered.errLines();
+    ASSERT_EQ(lines.size(), 3) << unanswered.err.toStdString();
     // "kept" is listed after "fresh", so it is asked about first.
-    EXPECT_EQ(lines[0], "Would you like to overwrite kept? no");
-    EXPECT_TRUE(lines[1].startsWith("fresh: 2 rows sent to MySQL #2")) << lines[1].toStdString();
-    EXPECT_TRUE(run.out.isEmpty());
+    EXPECT_EQ(lines[0],
+              "kept: skipped: MySQL #2 has it and there is no terminal to ask (give --overwrite)");
+    EXPECT_TRUE(lines[1].startsWith("fresh: copied to MySQL #2: 2 rows, "))
+        << lines[1].toStdString();
+    EXPECT_TRUE(
+        lines[2].startsWith("send to MySQL #2: 1 copied, 1 skipped, 0 failed, 0 not sent (2 rows"));
+    EXPECT_TRUE(unanswered.out.isEmpty());
+
+    // Skipped by the command line's own answer: done as asked.
+    const CliRun answered = RunCli({"send", "1", "-n", "kept"});
+    EXPECT_EQ(answered.exitCode, 0) << answered.err.toStdString();
+    EXPECT_EQ(answered.errLines().value(0),
+              "kept: skipped: MySQL #2 has it and --overwrite said no");
+    EXPECT_EQ(destination.column("SELECT id FROM kept"), QStringList({"99"}));
 }
 
 TEST_F(CliSend, OverwriteYesReplacesTheTable) {
-    const CliRun run = RunCli({"send", "1", "--overwrite=yes", "kept"});
+    const CliRun run = RunCli({"send", "1", "--overwrite", "yes", "kept"});
     EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
     EXPECT_EQ(destination.column("SELECT name FROM kept ORDER BY id"),
               QStringList({"one", "two", "three"}));
     const QStringList lines = run.errLines();
     ASSERT_EQ(lines.size(), 2) << run.err.toStdString();
-    EXPECT_EQ(lines[0], "Would you like to overwrite kept? yes");
-    EXPECT_TRUE(lines[1].startsWith("kept: 3 rows sent to MySQL #2"));
+    EXPECT_TRUE(lines[0].startsWith("kept: copied to MySQL #2: 3 rows, "));
+    EXPECT_TRUE(lines[0].endsWith(", replacing its table"));
+    EXPECT_TRUE(RunCli({"send", "1", "-y", "kept"}).err.contains("replacing its table"));
 }
 
 TEST_F(CliSend, OverwriteAskReadsTheAnswerFromStandardInput) {
@@ -77,6 +93,7 @@ TEST_F(CliSend, OverwriteAskReadsTheAnswerFromStandardInput) {
     source.exec("UPDATE kept SET id = id + 10");
     const CliRun eof = RunCli({"send", "1", "--overwrite=ask", "kept"});
     EXPECT_EQ(eof.exitCode, 0);
+    EXPECT_TRUE(eof.err.contains("kept: skipped: MySQL #2 has it and the answer was no"));
     EXPECT_EQ(destination.column("SELECT id FROM kept ORDER BY id"), QStringList({"1", "2", "3"}));
 }
 
@@ -90,7 +107,7 @@ TEST_F(CliSend, AllTablesTheOtherWay) {
     EXPECT_EQ(tables, QStringList({"extra", "fresh", "kept", "other"}));
     EXPECT_EQ(source.column("SELECT v FROM extra ORDER BY v"), QStringList({"NULL", "x"}));
     EXPECT_EQ(source.column("SELECT id FROM kept ORDER BY id"), QStringList({"1", "2", "3"}));
-    EXPECT_TRUE(run.err.contains("Would you like to overwrite kept? no"));
+    EXPECT_TRUE(run.err.contains("kept: skipped: MySQL #1 has it and --overwrite said no"));
 }
 
 TEST_F(CliSend, AnUnknownTableIsAUsageErrorAndNothingIsSent) {
@@ -102,22 +119,123 @@ TEST_F(CliSend, AnUnknownTableIsAUsageErrorAndNothingIsSent) {
 }
 
 TEST_F(CliSend, ARejectedRowStopsTheWritingAndExitsOne) {
-    // The empty error value a permissive mode left in the third row's ENUM: strict mode,
-    // which a send writes under, refuses it.
-    source.exec("CREATE TABLE notes (id INT, body ENUM('plain', 'after'))");
-    source.exec("SET SESSION sql_mode = ''");
-    source.exec(
-        "INSERT INTO notes VALUES (1, 'plain'), (2, 'plain'), (3, 'no such member'), "
-        "(4, 'after')");
-    const CliRun run = RunCli({"send", "1", "notes", "fresh"});
+    // An account that may create tables in the destination but not insert into them; every
+    // table of the send is named with its outcome.
+    const QString user = "tm_noinsert_" + QUuid::createUuid().toString(QUuid::Id128).left(8);
+    source.exec(QStringLiteral("CREATE USER '%1'@'%' IDENTIFIED BY 'Other-pw-1'").arg(user));
+    source.exec(QStringLiteral("GRANT SELECT, CREATE, DROP ON `%1`.* TO '%2'@'%'")
+                    .arg(destination.name(), user));
+    ConnectionProfile limited = destination.profile();
+    limited.user = user;
+    limited.password = "Other-pw-1";
+    StoreProfile(settings, Side::Two, limited);
+    destination.exec("CREATE TABLE other (id INT)");
+    source.exec("CREATE TABLE zeta (id INT)");   // listed last, so sent first; no rows to insert
+    source.exec("CREATE TABLE alpha (id INT)");  // listed first, so sent last
+    source.exec("INSERT INTO alpha VALUES (1)");
+
+    const CliRun run = RunCli({"send", "1", "-n", "--json", "alpha", "fresh", "other", "zeta"});
+    source.exec(QStringLiteral("DROP USER '%1'@'%'").arg(user));
     EXPECT_EQ(run.exitCode, 1);
-    const QStringList runtime = run.errLines().filter(QRegularExpression("^Run-time error: "));
-    ASSERT_EQ(runtime.size(), 1) << run.err.toStdString();
-    EXPECT_EQ(destination.column("SELECT id FROM notes ORDER BY id"), QStringList({"1", "2"}));
-    // After the rejection nothing more is written: "fresh", next in line, is not created.
-    EXPECT_FALSE(destination.tables().contains("fresh"));
-    EXPECT_TRUE(run.err.contains("notes: added to the MySQL #2 list, but not copied completely"))
-        << run.err.toStdString();
+    const QString label =
+        QStringLiteral("MySQL #2 (%1:%2/%3)").arg(limited.server, limited.port, destination.name());
+    const QStringList lines = run.errLines();
+    ASSERT_EQ(lines.size(), 5) << run.err.toStdString();
+    EXPECT_TRUE(lines[0].startsWith("zeta: copied to MySQL #2: 0 rows, 0 B in "));
+    EXPECT_EQ(lines[1], "other: skipped: MySQL #2 has it and --overwrite said no");
+    EXPECT_TRUE(lines[2].startsWith("fresh: failed: " + label + ": INSERT command denied to user"))
+        << lines[2].toStdString();
+    EXPECT_TRUE(lines[2].endsWith("(1142)"));
+    EXPECT_EQ(lines[3], "alpha: not sent: an earlier table failed");
+    EXPECT_TRUE(
+        lines[4].startsWith("send to MySQL #2: 1 copied, 1 skipped, 1 failed, 1 not sent (0 rows"));
+    EXPECT_EQ(destinationTables(), QStringList({"fresh", "kept", "other", "zeta"}));
+
+    const QJsonObject json = Json(run);
+    EXPECT_EQ(json["exit_status"].toInt(), 1);
+    const QJsonArray tables = json["tables"].toArray();
+    ASSERT_EQ(tables.size(), 4);
+    EXPECT_EQ(tables[0].toObject()["result"].toString(), "copied");
+    EXPECT_EQ(tables[1].toObject()["reason"].toString(), "overwrite_option");
+    EXPECT_EQ(tables[2].toObject()["error"].toObject()["number"].toInt(), 1142);
+    EXPECT_EQ(tables[3].toObject()["result"].toString(), "not_sent");
+}
+
+TEST_F(CliSend, JsonTellsEachTablesRowsAsTheDatabaseHasThem) {
+    source.exec("INSERT INTO other SELECT seq FROM seq_1_to_2500");
+    const CliRun run = RunCli({"send", "1", "-y", "--json", "kept", "other"});
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    const QJsonObject json = Json(run);
+    EXPECT_EQ(json["source"].toObject()["side"].toInt(), 1);
+    EXPECT_EQ(json["destination"].toObject()["server"].toString(),
+              destinationLabel().section('(', 1).chopped(1));
+    for (const QJsonValue& value : json["tables"].toArray()) {
+        const QJsonObject table = value.toObject();
+        EXPECT_EQ(table["result"].toString(), "copied");
+        EXPECT_EQ(QString::number(table["rows"].toInteger()),
+                  destination.scalar("SELECT COUNT(*) FROM " + table["table"].toString()));
+        EXPECT_GT(table["bytes"].toInteger(), 0);
+    }
+    EXPECT_TRUE(json["tables"].toArray()[1].toObject()["replaced"].toBool());  // kept
+}
+
+TEST_F(CliSend, ADryRunShowsThePlanAndChangesNothing) {
+    const auto state = [this] {
+        return destinationTables().join(',') + '|' +
+               destination.column("SELECT CONCAT(id, name) FROM kept").join(',') + '|' +
+               destination.scalar(
+                   "SELECT COUNT(*) FROM information_schema.TABLES WHERE "
+                   "TABLE_SCHEMA = DATABASE()");
+    };
+    const QString before = state();
+    const CliRun run = RunCli({"send", "1", "--dry-run", "-y", "kept", "fresh"});
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(run.out,
+              "-- kept: MySQL #2 has it: replaced by a copy built beside it\n"
+              "CREATE TABLE `kept`(`id` INT(11),`name` VARCHAR(20));\n"
+              "-- fresh: MySQL #2 does not have it: created, then every row copied\n"
+              "CREATE TABLE `fresh`(`id` INT(11));\n");
+    const QJsonObject json = Json(RunCli({"send", "1", "--dry-run", "--json", "kept"}));
+    EXPECT_TRUE(json["dry_run"].toBool());
+    EXPECT_EQ(json["tables"].toArray()[0].toObject()["action"].toString(), "skip");
+    EXPECT_EQ(state(), before);
+}
+
+TEST_F(CliSend, OneOffConnectionsByUriAndSocketLeaveNoTraceOfThePassword) {
+    TempSettings none;  // an empty settings folder: nothing is read from it or written to it
+    const QString password = TestServerAddress().password;
+    const QString socketUri =
+        QStringLiteral("%1@localhost/%2?socket=%3")
+            .arg(source.profile().user, destination.name(), TestServerAddress().socket);
+    const CliRun run = RunCli({"--one", UriOf(source.profile()), "--two", socketUri,
+                               "--password-stdin", "send", "1", "-y", "kept"},
+                              (password + "\n" + password + "\n").toUtf8());
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(destination.column("SELECT id FROM kept ORDER BY id"), QStringList({"1", "2", "3"}));
+
+    // MYSQL_PWD, and the [client] group of an option file.
+    const CliRun fromEnvironment =
+        RunCli({"list", "2", "--two", socketUri}, {}, {{"MYSQL_PWD", password}});
+    EXPECT_EQ(fromEnvironment.out, "kept\n") << fromEnvironment.err.toStdString();
+    QTemporaryDir folder;
+    QFile options(folder.filePath("my.cnf"));
+    ASSERT_TRUE(options.open(QIODevice::WriteOnly));
+    options.write(("[mysql]\nuser=nobody\n[client]\nuser = " + source.profile().user +
+                   "\npassword=\"" + password + "\"\n")
+                      .toUtf8());
+    options.close();
+    const CliRun fromFile =
+        RunCli({"--defaults-file", options.fileName(), "--one",
+                QStringLiteral("%1:%2/%3")
+                    .arg(source.profile().server, source.profile().port, source.name()),
+                "test", "1"});
+    EXPECT_EQ(fromFile.exitCode, 0) << fromFile.err.toStdString();
+
+    // Without a password the server says no, and says so in one line.
+    const CliRun without = RunCli({"--one", UriOf(source.profile()), "test", "1"});
+    EXPECT_EQ(without.exitCode, 1);
+    EXPECT_TRUE(without.err.contains("(using password: NO) (1045)")) << without.err.toStdString();
+    EXPECT_FALSE(QFile::exists(none.filePath()));
 }
 
 // Stopped half-way through a confirmed overwrite by Ctrl-C, SIGTERM or a kill, a send leaves

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
 #include "CliProcess.h"
 #include "TestServer.h"
 
@@ -18,6 +22,12 @@ class CliTables : public ::testing::Test {
         ConnectionProfile wrong = db.profile();
         wrong.password += "x";
         StoreProfile(settings, Side::Two, wrong);
+    }
+    // "MySQL #1 (127.0.0.1:3306/db)", as failure lines name a side.
+    QString server(int side) {
+        return QStringLiteral("MySQL #%1 (%2:%3/%4)")
+            .arg(side)
+            .arg(db.profile().server, db.profile().port, db.name());
     }
     QStringList sortedTables() {
         QStringList t = db.tables();
@@ -40,11 +50,14 @@ TEST_F(CliTables, ListPrintsOneTablePerLineOnStandardOutputOnly) {
     const CliRun failed = RunCli({"list", "2"});
     EXPECT_EQ(failed.exitCode, 1);
     EXPECT_TRUE(failed.out.isEmpty());
-    // The error box, flattened: title and description, then its location and step.
-    ASSERT_GE(failed.errLines().size(), 2);
-    EXPECT_TRUE(failed.errLines()[0].startsWith("Application Error: Access denied"));
-    EXPECT_EQ(failed.errLines()[1].trimmed(),
-              "in Tablemill11/7/2013.MySQL.AddTablesToMySQLList at line 106");
+    // One line for one cause: the database, the server's text and its number.
+    ASSERT_EQ(failed.errLines().size(), 1) << failed.err.toStdString();
+    EXPECT_TRUE(failed.errLines()[0].startsWith(server(2) + ": Access denied for user"));
+    EXPECT_TRUE(failed.errLines()[0].endsWith("(1045)"));
+
+    const QJsonObject json =
+        QJsonDocument::fromJson(RunCli({"list", "1", "--json"}).out.toUtf8()).object();
+    EXPECT_EQ(json["tables"].toArray().toVariantList(), QVariantList({"a", "b", "c"}));
 }
 
 TEST_F(CliTables, DeleteDropsTheNamedTables) {
@@ -72,10 +85,15 @@ TEST_F(CliTables, RenameRenamesAndARefusedRenameExitsOneWithTheServersReason) {
 
     const CliRun refused = RunCli({"rename", "1", "a", "c"});
     EXPECT_EQ(refused.exitCode, 1);
-    ASSERT_EQ(refused.errLines().size(), 3);
-    EXPECT_EQ(refused.errLines()[0], "Application Error: Table 'c' already exists");
-    EXPECT_EQ(refused.errLines()[1].trimmed(),
+    EXPECT_EQ(refused.errLines(), QStringList({server(1) + ": Table 'c' already exists (1050)"}));
+    // --verbose shows the window program's box whole: its routine and step, and the e-mail.
+    const CliRun verbose = RunCli({"rename", "1", "a", "c", "-v"});
+    EXPECT_EQ(verbose.exitCode, 1);
+    ASSERT_EQ(verbose.errLines().size(), 3);
+    EXPECT_EQ(verbose.errLines()[0], "Application Error: Table 'c' already exists");
+    EXPECT_EQ(verbose.errLines()[1].trimmed(),
               "in Tablemill11/7/201310/24/2013.Form2.PushButton5_Click at line 128");
+    EXPECT_TRUE(verbose.errLines()[2].contains("e-mail"));
     EXPECT_EQ(sortedTables(), QStringList({"a", "c", "z`q"}));
 }
 
@@ -83,6 +101,7 @@ TEST_F(CliTables, DeleteOnAnUnreachableSideExitsOneAndChangesNothing) {
     // Profile #2 names the same database with a wrong password.
     const CliRun run = RunCli({"delete", "2", "a"});
     EXPECT_EQ(run.exitCode, 1);
-    EXPECT_TRUE(run.err.startsWith("Application Error: Access denied"));
+    ASSERT_EQ(run.errLines().size(), 1) << run.err.toStdString();
+    EXPECT_TRUE(run.errLines()[0].startsWith(server(2) + ": Access denied"));
     EXPECT_EQ(sortedTables(), QStringList({"a", "b", "c"}));
 }

@@ -230,3 +230,23 @@ TEST(LoginScreen, ASaveThatFailsIsToldOnceNotOnEveryKeystroke) {
     EXPECT_EQ(user->text(), "root");
     EXPECT_EQ(world.user.boxes().size(), 1u);
 }
+
+TEST(LoginScreen, TheSocketAndTlsModeSavedForAProfileAreUsedWhenItConnects) {
+    ScratchDatabase db;
+    GuiWorld world;
+    Form1& login = world.windows().form1();
+    login.show();
+    // A server name that resolves nowhere: only the socket can reach the server.
+    ConnectionProfile bySocket = db.profile();
+    bySocket.server = "no-such-host.invalid";
+    world.enterProfile(Side::One, bySocket);
+    world.store("MySocket", TestServerAddress().socket);
+    world.user.expectMessage(kConnectionSuccessful);
+    Click(login, "PushButton3");
+
+    // The shared test server offers no TLS, so a profile that requires it cannot connect.
+    world.enterProfile(Side::Two, db.profile());
+    world.store("MySslMode2", "REQUIRED");
+    world.user.expectMessage(kCouldNotConnect);
+    Click(login, "PushButton1");
+}

@@ -50,7 +50,8 @@ void PrivateServer::start(const QStringList& arguments) {
                 EnvValue(text, QStringLiteral("TABLEMILL_TEST_PORT")),
                 EnvValue(text, QStringLiteral("TABLEMILL_TEST_USER")),
                 EnvValue(text, QStringLiteral("TABLEMILL_TEST_PASSWORD")),
-                EnvValue(text, QStringLiteral("TABLEMILL_TEST_SOCKET"))};
+                EnvValue(text, QStringLiteral("TABLEMILL_TEST_SOCKET")),
+                EnvValue(text, QStringLiteral("TABLEMILL_TEST_SSL_CA"))};
 }
 
 PrivateServer::~PrivateServer() {

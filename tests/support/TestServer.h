@@ -17,6 +17,7 @@ struct ServerAddress {
     QString user;
     QString password;
     QString socket;
+    QString sslCa = {};  // the certificate authority of a server started with TLS
 };
 
 const ServerAddress& TestServerAddress();

@@ -15,6 +15,10 @@ QString ErrorReportText(const QString& description, const QString& locationText,
            QString::number(stepNumber) + QStringLiteral("\r\r") + kContactLine;
 }
 
+void UserInterface::errorBox(const ErrorDetails& error) {
+    ErrorReport(*this, error.description, error.locationText, error.step);
+}
+
 void ErrorReport(UserInterface& ui, const QString& description, const QString& locationText,
                  int stepNumber) {
     ui.messageBox(ErrorReportText(description, locationText, stepNumber), kErrorReportTitle,

@@ -8,6 +8,14 @@ class UserInterface;
 
 inline const QString kErrorReportTitle = QStringLiteral("Application Error");
 
+// One failed step as the error box reports it.
+struct ErrorDetails {
+    unsigned number = 0;  // the server's or the client library's error number; 0 when none
+    QString description;
+    QString locationText;
+    int step = 0;
+};
+
 // The text of the uniform error box: the failure, the routine's location and the failed step.
 QString ErrorReportText(const QString& description, const QString& locationText, int stepNumber);
 

@@ -4,12 +4,25 @@
 #include <utility>
 
 #include "ErrorReport.h"
+#include "UserInterface.h"
 #include "connection/DatabaseError.h"
 
 namespace tablemill {
 
 ErrorTrap::ErrorTrap(UserInterface& ui, QString locationText)
     : ui_(ui), locationText_(std::move(locationText)) {}
+
+namespace {
+unsigned CurrentErrorNumber() {
+    try {
+        throw;
+    } catch (const DatabaseError& e) {
+        return e.number();
+    } catch (...) {
+        return 0;
+    }
+}
+}  // namespace
 
 QString DescribeCurrentException() {
     try {
@@ -29,7 +42,7 @@ bool ErrorTrap::step(int stepNumber, const std::function<void()>& body) {
         return true;
     } catch (...) {
         ++failures_;
-        ErrorReport(ui_, DescribeCurrentException(), locationText_, stepNumber);
+        ui_.errorBox({CurrentErrorNumber(), DescribeCurrentException(), locationText_, stepNumber});
         return false;
     }
 }

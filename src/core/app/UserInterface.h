@@ -4,6 +4,8 @@
 
 namespace tablemill {
 
+struct ErrorDetails;
+
 enum class Buttons { Ok, YesNo };
 enum class Icon { None, Warning, Information, Critical };
 enum class Answer { Ok, Yes, No };
@@ -32,6 +34,9 @@ class UserInterface {
     virtual void setProgress(double value) = 0;
     // Let pending window events run (repaint, clicks) in the middle of long work.
     virtual void processEvents() = 0;
+    // The uniform error box of a failed step (ErrorReport). A face that writes failures its own
+    // way (the command line: one line with the error's number) overrides it.
+    virtual void errorBox(const ErrorDetails& error);
 };
 
 }  // namespace tablemill

@@ -11,10 +11,16 @@ QString BuildConnectionString(const ConnectionProfile& p, ConnectionStringStyle 
     const QString user = QStringLiteral("USER=") + p.user + QStringLiteral(";");
     const QString password = QStringLiteral("PASSWORD=") + p.password + QStringLiteral(";");
     const QString port = QStringLiteral("PORT=") + p.port + QStringLiteral(";");
+    // All three together whenever one is used, so a value holding another's key repeats it.
+    const QString options = p.socket.isEmpty() && p.sslMode.isEmpty() && p.sslCa.isEmpty()
+                                ? QString()
+                                : QStringLiteral("SOCKET=") + p.socket +
+                                      QStringLiteral(";SSLMODE=") + p.sslMode +
+                                      QStringLiteral(";SSLCA=") + p.sslCa + QStringLiteral(";");
     if (style == ConnectionStringStyle::UserBeforeDatabase) {
-        return driver + server + user + database + password + port;
+        return options + driver + server + user + database + password + port;
     }
-    return driver + server + database + user + password + port;
+    return options + driver + server + database + user + password + port;
 }
 
 }  // namespace tablemill

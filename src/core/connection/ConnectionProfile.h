@@ -18,11 +18,18 @@ struct ConnectionProfile {
     QString password;
     QString database;
     QString port;
+    // Ways of reaching the server that the login screen has no field for (settings keys of their
+    // own, or a connection named on the command line); empty when not used.
+    QString socket = {};   // a Unix socket instead of the server and port
+    QString sslMode = {};  // PREFERRED (the default), REQUIRED, VERIFY_CA or VERIFY_IDENTITY
+    QString sslCa = {};    // the certificate authority file that verifies the server
 };
 
 enum class ConnectionStringStyle { Standard, UserBeforeDatabase, MixedCaseDriver };
 
-// The ODBC-style connection string of a profile; values are inserted verbatim.
+// The ODBC-style connection string of a profile; values are inserted verbatim. A profile that
+// uses a socket or TLS settings has SOCKET, SSLMODE and SSLCA before the driver; otherwise the
+// string is exactly that of the style.
 QString BuildConnectionString(const ConnectionProfile& profile, ConnectionStringStyle style);
 
 // Where operations read a profile's live values at the moment they connect: the login screen's

@@ -15,6 +15,10 @@ struct ConnectionParameters {
     QString user;
     QString password;
     QString port;
+    // SOCKET, SSLMODE and SSLCA: read only before DRIVER, where a built string puts them.
+    QString socket;
+    QString sslMode;
+    QString sslCa;
     // Keys that appeared more than once. A built string names each key once, so a repeat means
     // a field value holds ";KEY=" and the values cannot be told apart reliably.
     QStringList repeatedKeys;

@@ -10,6 +10,25 @@
 
 namespace tablemill {
 
+ConnectionProbe ProbeConnection(const ProfileSource& profiles, Side side) {
+    ConnectionProbe probe;
+    try {
+        DatabaseSession session;
+        session.open(profiles.connectionString(side, ConnectionStringStyle::Standard));
+        probe.connected = true;
+        probe.serverVersion = session.serverVersion();
+        RowSet cipher = session.query(QStringLiteral("SHOW SESSION STATUS LIKE 'Ssl_cipher'"),
+                                      ResultMode::Buffered);
+        if (!cipher.eof()) probe.tlsCipher = cipher.field(1).text();
+    } catch (const DatabaseError& e) {
+        if (!probe.connected) {
+            probe.errorNumber = e.number();
+            probe.errorText = e.description();
+        }
+    }
+    return probe;
+}
+
 void TestConnection(UserInterface& ui, const ProfileSource& profiles, Side side) {
     // Trap A guards only the creation of the session; everything after it falls through to the
     // one connection-failure message instead of the error box.

@@ -8,12 +8,14 @@
 
 #include "ConnectionString.h"
 #include "DatabaseError.h"
+#include "TlsMode.h"
 
 namespace tablemill {
 
 namespace {
 
 constexpr unsigned kClientError = 2000;  // CR_UNKNOWN_ERROR
+constexpr unsigned kTlsRequired = 2026;  // CR_SSL_CONNECTION_ERROR
 
 [[noreturn]] void ThrowClientError(const QString& message) {
     throw DatabaseError(kClientError, message);
@@ -168,30 +170,57 @@ void DatabaseSession::open(const QString& connectionString) {
                              .arg(params.repeatedKeys.first()));
     }
     const unsigned int port = ParsePort(params.port);
+    const std::optional<TlsMode> tls = ParseTlsMode(params.sslMode, !params.sslCa.isEmpty());
+    if (!tls) {
+        ThrowClientError(
+            QStringLiteral("Unknown SSL mode: %1 (%2).").arg(params.sslMode, kTlsModeNames));
+    }
+    const bool verify = *tls == TlsMode::VerifyCa || *tls == TlsMode::VerifyIdentity;
+    if (verify && params.sslCa.isEmpty()) {
+        ThrowClientError(QStringLiteral("SSL mode %1 needs a certificate authority file (ssl-ca).")
+                             .arg(params.sslMode.toUpper()));
+    }
 
     std::unique_ptr<st_mysql, Closer> mysql(mysql_init(nullptr));
     if (!mysql) ThrowClientError(QStringLiteral("Out of memory while creating a connection."));
     const unsigned int connectTimeout = static_cast<unsigned>(qMax(0, connectionTimeout_));
     const unsigned int commandTimeout = static_cast<unsigned>(qMax(0, commandTimeout_));
-    const unsigned int protocol = MYSQL_PROTOCOL_TCP;  // the profile names a host and a port
+    // The profile names a host and a port, or a socket.
+    const unsigned int protocol =
+        params.socket.isEmpty() ? MYSQL_PROTOCOL_TCP : MYSQL_PROTOCOL_SOCKET;
     mysql_optionsv(mysql.get(), MYSQL_SET_CHARSET_NAME, "utf8mb4");
     mysql_optionsv(mysql.get(), MYSQL_OPT_PROTOCOL, &protocol);
     mysql_optionsv(mysql.get(), MYSQL_OPT_CONNECT_TIMEOUT, &connectTimeout);
     mysql_optionsv(mysql.get(), MYSQL_OPT_READ_TIMEOUT, &commandTimeout);
     mysql_optionsv(mysql.get(), MYSQL_OPT_WRITE_TIMEOUT, &commandTimeout);
-    // TLS whenever the server offers it, plain text when it does not: the "preferred" mode of
-    // MySQL's own clients. The certificate is not verified (profiles name no CA), so this keeps
-    // the data from passive listeners; a server without TLS still connects.
+    // TLS whenever the server offers it, plain text when it does not (PREFERRED, the mode of
+    // MySQL's own clients): without a certificate authority this keeps the data from passive
+    // listeners, and a server without TLS still connects. With one, the client library checks
+    // the server's certificate chain, and with VERIFY_IDENTITY its host name too.
     const my_bool useTls = 1;
     mysql_optionsv(mysql.get(), MYSQL_OPT_SSL_ENFORCE, &useTls);
+    const QByteArray ca = OrNull(verify ? params.sslCa : QString());
+    if (verify) mysql_optionsv(mysql.get(), MYSQL_OPT_SSL_CA, Ptr(ca));
+    const my_bool checkHost = *tls == TlsMode::VerifyIdentity ? 1 : 0;
+    mysql_optionsv(mysql.get(), MYSQL_OPT_SSL_VERIFY_SERVER_CERT, &checkHost);
 
-    const QByteArray host = OrNull(params.server);
+    const QByteArray host = OrNull(params.socket.isEmpty() ? params.server : QString());
     const QByteArray user = OrNull(params.user);
     const QByteArray password = OrNull(params.password);
     const QByteArray database = OrNull(params.database);
+    const QByteArray socket = OrNull(params.socket);
     if (!mysql_real_connect(mysql.get(), Ptr(host), Ptr(user), Ptr(password), Ptr(database), port,
-                            nullptr, 0)) {
+                            Ptr(socket), 0)) {
         throw DatabaseError(mysql_errno(mysql.get()), QString::fromUtf8(mysql_error(mysql.get())));
+    }
+    // The client library falls back to plain text when the server offers no TLS, unless it
+    // checks the host name; every mode but PREFERRED refuses that.
+    if (*tls != TlsMode::Preferred && mysql_get_ssl_cipher(mysql.get()) == nullptr) {
+        throw DatabaseError(kTlsRequired,
+                            QStringLiteral("SSL mode %1 needs TLS, but the server does not offer "
+                                           "it.")
+                                .arg(params.sslMode.isEmpty() ? QStringLiteral("VERIFY_CA")
+                                                              : params.sslMode.toUpper()));
     }
     mysql_ = std::move(mysql);
 }

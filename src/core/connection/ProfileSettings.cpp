@@ -30,6 +30,15 @@ QString ProfileSettingsKey(Side side, ProfileField field) {
         case ProfileField::Port:
             key = QStringLiteral("MyPort");
             break;
+        case ProfileField::Socket:
+            key = QStringLiteral("MySocket");
+            break;
+        case ProfileField::SslMode:
+            key = QStringLiteral("MySslMode");
+            break;
+        case ProfileField::SslCa:
+            key = QStringLiteral("MySslCa");
+            break;
     }
     return side == Side::Two ? key + QLatin1Char('2') : key;
 }
@@ -61,13 +70,27 @@ bool SaveProfileField(SettingsStore& store, Side side, ProfileField field, const
                              ProfileSettingsKey(side, field), text);
 }
 
+namespace {
+QString ReadField(const SettingsStore& store, Side side, ProfileField field) {
+    return store.GetSetting(kSettingsApplication, kSettingsSection, ProfileSettingsKey(side, field),
+                            ProfileFieldDefault(field));
+}
+}  // namespace
+
+ConnectionProfile WithStoredOptions(ConnectionProfile profile, const SettingsStore& store,
+                                    Side side) {
+    profile.socket = ReadField(store, side, ProfileField::Socket);
+    profile.sslMode = ReadField(store, side, ProfileField::SslMode);
+    profile.sslCa = ReadField(store, side, ProfileField::SslCa);
+    return profile;
+}
+
 ConnectionProfile StoredProfiles::profile(Side side) const {
-    auto read = [&](ProfileField field) {
-        return store_.GetSetting(kSettingsApplication, kSettingsSection,
-                                 ProfileSettingsKey(side, field), ProfileFieldDefault(field));
-    };
-    return {read(ProfileField::Server), read(ProfileField::User), read(ProfileField::Password),
-            read(ProfileField::Database), read(ProfileField::Port)};
+    auto read = [&](ProfileField field) { return ReadField(store_, side, field); };
+    return WithStoredOptions(
+        {read(ProfileField::Server), read(ProfileField::User), read(ProfileField::Password),
+         read(ProfileField::Database), read(ProfileField::Port)},
+        store_, side);
 }
 
 }  // namespace tablemill

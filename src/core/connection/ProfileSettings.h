@@ -9,9 +9,11 @@ namespace tablemill {
 
 class SettingsStore;
 
-enum class ProfileField { Server, User, Password, Database, Port };
+// The five fields of the login screen, then the connection options only the settings file and
+// the command line set (the window program reads them when it connects).
+enum class ProfileField { Server, User, Password, Database, Port, Socket, SslMode, SslCa };
 
-// The settings key of one field of one profile ("MyServer", "MyServer2", ...).
+// The settings key of one field of one profile ("MyServer", "MyServer2", ..., "MySocket2").
 QString ProfileSettingsKey(Side side, ProfileField field);
 // The value a field takes when its key is absent: "localhost" for servers, "3306" for ports.
 QString ProfileFieldDefault(ProfileField field);
@@ -23,6 +25,10 @@ void RestoreProfiles(const SettingsStore& store,
 
 // Save on edit: stores a field's whole new text at once. Returns false when the save failed.
 bool SaveProfileField(SettingsStore& store, Side side, ProfileField field, const QString& text);
+
+// `profile` with the socket and TLS options stored for `side`.
+ConnectionProfile WithStoredOptions(ConnectionProfile profile, const SettingsStore& store,
+                                    Side side);
 
 // Profiles read from the settings store (the command-line program has no login screen).
 class StoredProfiles : public ProfileSource {

@@ -28,6 +28,9 @@ class SettingsStore {
 
     // Empty when the store can be read; otherwise what is wrong with it, in a user's words.
     QString readProblem(const QString& application) const;
+    // True when the file exists but does not parse whole: it is read as far as it can be, and
+    // the next save keeps it aside (<file>.damaged) before writing.
+    bool damaged(const QString& application) const { return isDamaged(filePath(application)); }
     // What stopped the last failed save, in a user's words; empty after a save that worked.
     const QString& saveProblem() const { return saveProblem_; }
 

@@ -117,9 +117,12 @@ QLineEdit* Form1::field(Side side, ProfileField f) const {
 }
 
 ConnectionProfile Form1::profile(Side side) const {
-    return {field(side, ProfileField::Server)->text(), field(side, ProfileField::User)->text(),
-            field(side, ProfileField::Password)->text(),
-            field(side, ProfileField::Database)->text(), field(side, ProfileField::Port)->text()};
+    // The login screen's fields, and the socket and TLS options that only the settings hold.
+    return WithStoredOptions(
+        {field(side, ProfileField::Server)->text(), field(side, ProfileField::User)->text(),
+         field(side, ProfileField::Password)->text(), field(side, ProfileField::Database)->text(),
+         field(side, ProfileField::Port)->text()},
+        windows_.settings(), side);
 }
 
 void Form1::saveField(Side side, ProfileField f, const QString& text) {

@@ -1,0 +1,119 @@
+#pragma once
+
+#include "CommandLine.h"
+
+// What tablemill-cli accepts, in one place: the parser reads it, and --help (from which the
+// man page and the shell completion are checked) is written from it.
+namespace tablemill::cli::spec {
+
+// Which commands an option belongs to: one bit per command.
+enum Scope : unsigned {
+    kProfile = 1u << 0,
+    kTest = 1u << 1,
+    kList = 1u << 2,
+    kSend = 1u << 3,
+    kDelete = 1u << 4,
+    kRename = 1u << 5,
+    kConnecting = kTest | kList | kSend | kDelete | kRename,
+    kReporting = kTest | kList | kSend,
+    kAll = kProfile | kConnecting,
+};
+
+struct CommandSpec {
+    const char* name;
+    Command command;
+    Scope scope;
+    const char* arguments;    // after the side, for the usage line
+    const char* description;  // lines of about 90 characters
+    const char* examples;     // one per line
+};
+
+inline constexpr CommandSpec kCommands[] = {
+    {"profile", Command::Profile, kProfile, "[FIELD=VALUE...]",
+     "Sets the named fields of saved profile 1 or 2, as typing them on the login screen would;\n"
+     "with no field, prints the profile with the password masked. Fields: server, user,\n"
+     "password, database, port, socket (a Unix socket instead of server and port), ssl-mode\n"
+     "(PREFERRED, REQUIRED, VERIFY_CA or VERIFY_IDENTITY) and ssl-ca (the certificate\n"
+     "authority file). password=- reads the password from the first line of standard input,\n"
+     "or from the terminal without echo. A damaged settings file is kept aside as\n"
+     "<file>.damaged and written afresh.",
+     "tablemill-cli profile 1 server=db1.example.com user=shop database=shop port=3306\n"
+     "printf '%s\\n' \"$PASSWORD\" | tablemill-cli profile 1 password=-\n"
+     "tablemill-cli profile 2 socket=/run/mysqld/mysqld.sock\n"
+     "tablemill-cli profile 2 ssl-mode=VERIFY_IDENTITY ssl-ca=/etc/ssl/certs/db-ca.pem\n"
+     "tablemill-cli profile 2"},
+    {"test", Command::Test, kTest, "",
+     "Connects to database 1 or 2 and says whether it worked: the server's version and TLS,\n"
+     "or the server's reason and error number.",
+     "tablemill-cli test 2\n"
+     "tablemill-cli --one shop@db1.example.com/shop test 1"},
+    {"list", Command::List, kList, "",
+     "Prints the tables of database 1 or 2 on standard output, one per line.",
+     "tablemill-cli list 1 > tables.txt\n"
+     "tablemill-cli --json list 2"},
+    {"send", Command::Send, kSend, "(TABLE... | --all)",
+     "Copies the named tables (or all tables) of database 1 or 2 into the other database:\n"
+     "columns recreated, every row copied, from the last listed table to the first. A table\n"
+     "the other database already has is replaced only when the overwrite question is answered\n"
+     "yes; the question is asked on the terminal, and without one the table is skipped unless\n"
+     "--overwrite answers it. After the first refused statement nothing more is written. Each\n"
+     "table ends with a line (copied, skipped, not sent or failed), then a summary line.\n"
+     "Ctrl-C or SIGTERM stops cleanly: the table being copied stays as it was.",
+     "tablemill-cli send 1 --overwrite=yes customers orders\n"
+     "tablemill-cli send 2 --all -n\n"
+     "tablemill-cli send 1 --dry-run orders\n"
+     "tablemill-cli --one 'shop@localhost/shop?socket=/run/mysqld/mysqld.sock' send 1 -y orders"},
+    {"delete", Command::Delete, kDelete, "TABLE...",
+     "Drops the named tables of database 1 or 2. There is no confirmation.",
+     "tablemill-cli delete 2 orders_old"},
+    {"rename", Command::Rename, kRename, "OLD NEW", "Renames table OLD of database 1 or 2 to NEW.",
+     "tablemill-cli rename 1 orders orders_2024"},
+};
+
+struct OptionSpec {
+    const char* name;       // long name, without "--"
+    char shortName;         // 0 when it has none
+    const char* valueName;  // null when it takes no value
+    unsigned scope;
+    const char* description;
+};
+
+inline constexpr OptionSpec kOptions[] = {
+    {"all", 0, nullptr, kSend, "Sends every table of the database."},
+    {"overwrite", 0, "ask|yes|no", kSend,
+     "Answers the overwrite question: ask (on the terminal; without one, from standard input),\n"
+     "yes (replace) or no (skip). Without it the question is asked on the terminal when there\n"
+     "is one; otherwise the table is skipped and the run exits 1."},
+    {"yes", 'y', nullptr, kSend, "Same as --overwrite=yes."},
+    {"no", 'n', nullptr, kSend, "Same as --overwrite=no."},
+    {"dry-run", 0, nullptr, kSend,
+     "Shows what the send would do (each table, whether it would be replaced, the CREATE\n"
+     "statement) on standard output, and changes nothing."},
+    {"one", 0, "URI", kConnecting,
+     "Uses this connection as MySQL #1 for this run instead of the saved profile; nothing is\n"
+     "saved. URI is "
+     "[mysql://][USER@]HOST[:PORT][/DATABASE][?socket=PATH&ssl-mode=MODE&ssl-ca=FILE]\n"
+     "as in MySQL Shell, e.g. shop@db1.example.com:3306/shop or\n"
+     "shop@localhost/shop?socket=/run/mysqld/mysqld.sock. It never holds the password, which\n"
+     "comes from --password-stdin, the [client] group of --defaults-file, MYSQL_PWD or a prompt\n"
+     "on the terminal, in this order."},
+    {"two", 0, "URI", kConnecting, "The same for MySQL #2."},
+    {"defaults-file", 0, "FILE", kConnecting,
+     "Reads user, password, port, socket, database, ssl-mode and ssl-ca for --one and --two\n"
+     "from the [client] group of FILE, where their URI does not give them."},
+    {"password-stdin", 0, nullptr, kConnecting,
+     "Reads the password of each --one and --two connection from standard input, one line each,\n"
+     "#1 first."},
+    {"json", 0, nullptr, kReporting,
+     "Prints the result as one JSON document on standard output: the tables (list), the\n"
+     "connection (test), or each table's outcome with rows, bytes and time (send)."},
+    {"quiet", 'q', nullptr, kAll,
+     "Prints no progress line, and on standard error only what failed or was not done."},
+    {"verbose", 'v', nullptr, kAll,
+     "Prints the window program's whole messages: the routine and step of a failure, and every\n"
+     "answer to a question."},
+    {"help", 0, nullptr, kAll, "Shows this text; after a command, that command's help."},
+    {"version", 0, nullptr, kAll, "Shows the version."},
+};
+
+}  // namespace tablemill::cli::spec

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QStringList>
+
+#include "CommandLine.h"
+#include "connection/ConnectionTest.h"
+
+namespace tablemill {
+class TableList;
+}
+
+namespace tablemill::cli {
+
+class Console;
+class ConsoleUserInterface;
+
+// Opens a session with the connection of `side`. When it fails, writes the one line that
+// names the database, the server's text and its number, and returns false.
+bool CheckReachable(Console& console, const ProfileSource& profiles, Side side,
+                    ConnectionProbe& probe);
+
+// Fills the list as "Next >" does, failures named after `side`; false when one was told.
+bool FillList(ConsoleUserInterface& ui, const ProfileSource& profiles, TableList& list, Side side);
+
+// Selects the named entries. A name the list lacks is a usage error: the command stops before
+// it changes anything.
+void SelectNamed(TableList& list, const QStringList& names, Side side, Command command);
+
+// The selected entries in the order a send copies them: from the last entry to the first.
+QStringList SendOrder(const TableList& list);
+
+}  // namespace tablemill::cli

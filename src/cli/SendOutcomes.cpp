@@ -1,0 +1,185 @@
+#include "SendOutcomes.h"
+
+#include <QJsonArray>
+#include <csignal>
+
+#include "Interrupt.h"
+#include "JsonOutput.h"
+#include "Quantities.h"
+#include "RunProfiles.h"
+
+namespace tablemill::cli {
+
+namespace {
+
+const char* ResultName(const TableNote& note) {
+    if (note.answer == AnswerSource::Interrupted) return "not_sent";
+    switch (note.outcome.result) {
+        case TableResult::Copied:
+            return "copied";
+        case TableResult::Skipped:
+            return "skipped";
+        case TableResult::Failed:
+            return "failed";
+        default:
+            return "not_sent";
+    }
+}
+
+const char* ReasonName(const TableNote& note) {
+    if (note.answer == AnswerSource::Interrupted || note.interrupted) return "interrupted";
+    switch (note.outcome.result) {
+        case TableResult::Skipped:
+            return note.answer == AnswerSource::Option       ? "overwrite_option"
+                   : note.answer == AnswerSource::NoTerminal ? "no_terminal"
+                                                             : "answer";
+        case TableResult::NotSent:
+            return "earlier_failure";
+        default:
+            return nullptr;
+    }
+}
+
+QString SignalName(int signal) {
+    return signal == SIGINT ? QStringLiteral("SIGINT") : QStringLiteral("SIGTERM");
+}
+
+}  // namespace
+
+TableNote NoteOf(const TableOutcome& outcome, std::optional<AnswerSource> answer, bool started,
+                 bool destinationHad) {
+    return TableNote{outcome, answer, started, destinationHad, interrupt::Received() != 0};
+}
+
+SendOutcomes::SendOutcomes(Database source, Database destination)
+    : source_(std::move(source)), destination_(std::move(destination)) {}
+
+bool SendOutcomes::done(const TableNote& note) {
+    if (note.outcome.result == TableResult::Copied) return true;
+    return note.outcome.result == TableResult::Skipped &&
+           (note.answer == AnswerSource::Option || note.answer == AnswerSource::Person);
+}
+
+QString SendOutcomes::failure(const TableOutcome& outcome) const {
+    // Numbered failures are the destination's refusals; the others (an unreadable source,
+    // rows read but not written, one database on both sides) say what they concern.
+    if (outcome.failure.number == 0) return outcome.failure.description;
+    return FailureLine(SideLabel(destination_.side, destination_.profile), outcome.failure.number,
+                       outcome.failure.description);
+}
+
+QString SendOutcomes::notSentReason(const TableNote& note) const {
+    const QString destination = SideName(destination_.side);
+    const QString keeps = note.destinationHad
+                              ? QStringLiteral("; %1 keeps its table as it was").arg(destination)
+                              : QStringLiteral("; %1 has nothing of it").arg(destination);
+    if (note.answer == AnswerSource::Interrupted)
+        return QStringLiteral("interrupted at the overwrite question") + keeps;
+    if (!note.interrupted) return QStringLiteral("an earlier table failed");
+    if (note.started) return QStringLiteral("interrupted while it was copied") + keeps;
+    return QStringLiteral("interrupted before it");
+}
+
+QString SendOutcomes::line(const TableNote& note) const {
+    const TableOutcome& o = note.outcome;
+    const QString destination = SideName(destination_.side);
+    if (note.answer == AnswerSource::Interrupted || o.result == TableResult::NotSent)
+        return QStringLiteral("%1: not sent: %2").arg(o.table, notSentReason(note));
+    switch (o.result) {
+        case TableResult::Copied:
+            return QStringLiteral("%1: copied to %2: %3 rows, %4 in %5%6")
+                .arg(o.table, destination)
+                .arg(o.rows)
+                .arg(Bytes(o.bytes), Duration(o.milliseconds),
+                     o.replaced ? QStringLiteral(", replacing its table") : QString());
+        case TableResult::Skipped:
+            return QStringLiteral("%1: skipped: %2 has it and %3")
+                .arg(o.table, destination,
+                     note.answer == AnswerSource::Option ? QStringLiteral("--overwrite said no")
+                     : note.answer == AnswerSource::NoTerminal
+                         ? QStringLiteral("there is no terminal to ask (give --overwrite)")
+                         : QStringLiteral("the answer was no"));
+        default:
+            return QStringLiteral("%1: failed: %2").arg(o.table, failure(o));
+    }
+}
+
+QStringList SendOutcomes::summary() const {
+    int counts[4] = {0, 0, 0, 0};  // copied, skipped, failed, not sent
+    qint64 rows = 0;
+    qint64 bytes = 0;
+    qint64 ms = 0;
+    QStringList completed;
+    QStringList notCompleted;
+    for (const TableNote& note : notes_) {
+        const QString result = QLatin1String(ResultName(note));
+        const int index = result == QLatin1String("copied")    ? 0
+                          : result == QLatin1String("skipped") ? 1
+                          : result == QLatin1String("failed")  ? 2
+                                                               : 3;
+        ++counts[index];
+        rows += note.outcome.rows;
+        bytes += note.outcome.bytes;
+        ms += note.outcome.milliseconds;
+        (done(note) ? completed : notCompleted).append(note.outcome.table);
+    }
+    QStringList lines{QStringLiteral("send to %1: %2 copied, %3 skipped, %4 failed, %5 not sent "
+                                     "(%6 rows, %7 in %8)")
+                          .arg(SideName(destination_.side))
+                          .arg(counts[0])
+                          .arg(counts[1])
+                          .arg(counts[2])
+                          .arg(counts[3])
+                          .arg(rows)
+                          .arg(Bytes(bytes), Duration(ms))};
+    if (interrupt::Received() != 0) {
+        const QString none = QStringLiteral("none");
+        lines.append(
+            QStringLiteral("interrupted by %1: completed: %2; not completed: %3")
+                .arg(SignalName(interrupt::Received()),
+                     completed.isEmpty() ? none : completed.join(QStringLiteral(", ")),
+                     notCompleted.isEmpty() ? none : notCompleted.join(QStringLiteral(", "))));
+    }
+    return lines;
+}
+
+int SendOutcomes::exitStatus(int errorLines) const {
+    if (interrupt::Received() != 0) return interrupt::ExitStatus();
+    if (errorLines > 0) return 1;
+    for (const TableNote& note : notes_) {
+        if (!done(note)) return 1;
+    }
+    return 0;
+}
+
+QJsonObject SendOutcomes::json(int exitStatus) const {
+    QJsonArray tables;
+    for (const TableNote& note : notes_) {
+        const TableOutcome& o = note.outcome;
+        QJsonObject table{{QStringLiteral("table"), o.table},
+                          {QStringLiteral("result"), QLatin1String(ResultName(note))},
+                          {QStringLiteral("rows"), o.rows},
+                          {QStringLiteral("bytes"), o.bytes},
+                          {QStringLiteral("milliseconds"), o.milliseconds},
+                          {QStringLiteral("replaced"), o.replaced}};
+        if (const char* reason = ReasonName(note))
+            table.insert(QStringLiteral("reason"), QLatin1String(reason));
+        if (o.result == TableResult::Failed) {
+            table.insert(QStringLiteral("error"),
+                         ErrorJson(o.failure.number, o.failure.description));
+        }
+        tables.append(table);
+    }
+    QJsonObject document{
+        {QStringLiteral("command"), QStringLiteral("send")},
+        {QStringLiteral("source"), DatabaseJson(source_.side, source_.profile)},
+        {QStringLiteral("destination"), DatabaseJson(destination_.side, destination_.profile)},
+        {QStringLiteral("tables"), tables},
+        {QStringLiteral("interrupted"), interrupt::Received() != 0},
+        {QStringLiteral("exit_status"), exitStatus}};
+    if (interrupt::Received() != 0)
+        document.insert(QStringLiteral("signal"), SignalName(interrupt::Received()));
+    return document;
+}
+
+}  // namespace tablemill::cli

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QStringList>
+#include <optional>
+#include <vector>
+
+#include "ConsoleUserInterface.h"
+#include "connection/ConnectionProfile.h"
+#include "transfer/SendReport.h"
+
+namespace tablemill::cli {
+
+// What the command line knows of one table of a send besides the core's outcome.
+struct TableNote {
+    TableOutcome outcome;
+    std::optional<AnswerSource> answer;  // when the overwrite question was asked
+    bool started = false;                // its copy had begun
+    bool destinationHad = false;         // the destination had the table before the send
+    bool interrupted = false;            // a signal had come when it ended
+};
+
+// The note of a table whose send just ended (a signal that has come is part of it).
+TableNote NoteOf(const TableOutcome& outcome, std::optional<AnswerSource> answer, bool started,
+                 bool destinationHad);
+
+// A send's outcome as the command line tells it: a line per table, a summary line, a JSON
+// document and the exit status.
+class SendOutcomes {
+  public:
+    struct Database {
+        Side side;
+        ConnectionProfile profile;
+    };
+    SendOutcomes(Database source, Database destination);
+
+    void add(TableNote note) { notes_.push_back(std::move(note)); }
+    const std::vector<TableNote>& notes() const { return notes_; }
+
+    // "orders: copied to MySQL #2: 120 rows, 4.1 KiB in 0.2 s", "kept: skipped: ...".
+    QString line(const TableNote& note) const;
+    // Copied, or skipped by the person's answer or the command line's.
+    static bool done(const TableNote& note);
+    // The counts, and after a signal which tables were completed and which were not.
+    QStringList summary() const;
+    QJsonObject json(int exitStatus) const;
+    // 0 when every table is done and no other failure was told, 1 otherwise; 130 or 143 after
+    // a signal.
+    int exitStatus(int errorLines) const;
+
+  private:
+    QString notSentReason(const TableNote& note) const;
+    QString failure(const TableOutcome& outcome) const;
+
+    Database source_;
+    Database destination_;
+    std::vector<TableNote> notes_;
+};
+
+}  // namespace tablemill::cli
