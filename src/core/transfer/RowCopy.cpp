@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "EventPump.h"
+#include "RowDigests.h"
 #include "RowReader.h"
 #include "SchemaCopy.h"
 #include "SendReport.h"
@@ -30,13 +31,16 @@ bool StopRequested(const RowCopySettings& settings) {
 }  // namespace
 
 QString BuildSelectStatement(const QString& table, const ColumnDescription& description,
-                             bool castAsDouble) {
+                             bool castAsDouble, bool storedOnly) {
     bool anyFloating = false;
     for (const QString& type : description.types) anyFloating = anyFloating || IsFloatingType(type);
     const QString from = QStringLiteral(" FROM ") + QuoteIdentifier(table);
-    if (!anyFloating && !description.anyHidden()) return QStringLiteral("SELECT *") + from;
+    const bool leaveOut = storedOnly && description.generated.contains(true);
+    if (!anyFloating && !description.anyHidden() && !leaveOut)
+        return QStringLiteral("SELECT *") + from;
     QStringList columns;
     for (qsizetype i = 0; i < description.names.size(); ++i) {
+        if (storedOnly && description.generated.value(i)) continue;
         const QString name = QuoteIdentifier(description.names[i]);
         if (!IsFloatingType(description.types[i]))
             columns.append(name);
@@ -48,6 +52,14 @@ QString BuildSelectStatement(const QString& table, const ColumnDescription& desc
     return QStringLiteral("SELECT ") + columns.join(QLatin1Char(',')) + from;
 }
 
+QString StoredColumns(const ColumnDescription& description) {
+    QStringList columns;
+    for (qsizetype i = 0; i < description.names.size(); ++i) {
+        if (!description.generated.value(i)) columns.append(QuoteIdentifier(description.names[i]));
+    }
+    return columns.join(QLatin1Char(','));
+}
+
 RowCopyResult CopyRows(ErrorTrap& trap, UserInterface& ui, DatabaseSession& source,
                        DatabaseSession& destination, const QString& table, const QString& target,
                        const ColumnDescription& description, const RowCopySettings& settings) {
@@ -57,8 +69,9 @@ RowCopyResult CopyRows(ErrorTrap& trap, UserInterface& ui, DatabaseSession& sour
         RowSet count = source.query(
             QStringLiteral("SELECT COUNT(*) FROM ") + QuoteIdentifier(table), ResultMode::Buffered);
         result.expectedRows = count.field(0).text().toLongLong();
-        rows = source.query(BuildSelectStatement(table, description, settings.castAsDouble),
-                            ResultMode::Streamed);
+        rows = source.query(
+            BuildSelectStatement(table, description, settings.castAsDouble, settings.fullStructure),
+            ResultMode::Streamed);
     });
     if (!opened) {
         result.end = RowCopyResult::End::ReadFailed;
@@ -70,7 +83,10 @@ RowCopyResult CopyRows(ErrorTrap& trap, UserInterface& ui, DatabaseSession& sour
     }
     const int columns = static_cast<int>(forms.size());
     BatchWriter writer(destination, target, std::move(forms), settings.transactional,
-                       settings.backslashEscapes, settings.limits);
+                       settings.backslashEscapes, settings.limits,
+                       settings.fullStructure
+                           ? QStringLiteral(" (%1)").arg(StoredColumns(description))
+                           : QString());
     EventPump pump(ui);
     std::vector<FieldValue> values(static_cast<size_t>(columns));
     bool stopped = false;
@@ -85,6 +101,7 @@ RowCopyResult CopyRows(ErrorTrap& trap, UserInterface& ui, DatabaseSession& sour
                 for (int c = 0; c < columns; ++c)
                     values[static_cast<size_t>(c)] = block->value(r, c);
                 ++result.rowsRead;
+                if (settings.digests) settings.digests->add(values.data(), columns);
                 if (!writer.addRow(values.data())) break;
                 ui.setProgress(100.0 * static_cast<double>(result.rowsRead) /
                                static_cast<double>(qMax(result.expectedRows, result.rowsRead)));

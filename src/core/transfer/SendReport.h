@@ -24,12 +24,15 @@ struct TableOutcome {
     qint64 bytes = 0;         // bytes of the values written
     qint64 milliseconds = 0;  // time copying this table, without time spent on questions
     bool replaced = false;    // an overwrite the user confirmed put the copy in place
-    bool snapshot = true;     // read inside the send's consistent snapshot
+    // Read inside the send's consistent snapshot; false for a table whose engine has none
+    // (MyISAM, Aria, MEMORY), which is read as it stands when its turn comes.
+    bool snapshot = true;
     StatementFailure failure;
 };
 
 // The outcome of one send, a line per selected table in the order the send handled them
-// (last list entry first).
+// (last list entry first; with the full structure, a table that other selected tables point at
+// in the destination after them, and views after every table).
 struct SendReport {
     std::vector<TableOutcome> tables;
     bool interrupted = false;  // a stop request ended the send
@@ -52,7 +55,19 @@ class SendObserver {
         Q_UNUSED(rows);
         Q_UNUSED(bytes);
     }
+    // Every row of the current table is written and committed; a verify reads them back next.
+    virtual void verifying(const QString& table) { Q_UNUSED(table); }
     virtual void tableFinished(const TableOutcome& outcome) { Q_UNUSED(outcome); }
+};
+
+// How the destination table is made.
+enum class SendStructure {
+    Default,  // CREATE TABLE from the columns' names and types only
+    // The source's own definition (SHOW CREATE TABLE with the name put in): keys, defaults,
+    // NOT NULL, AUTO_INCREMENT, generated columns computed again, comments, character set,
+    // engine, partitioning. Secondary keys are added after the rows, foreign keys after every
+    // table of the send exists; a view is made again as a view, without rows.
+    Full,
 };
 
 struct SendOptions {
@@ -60,6 +75,10 @@ struct SendOptions {
     // Set (from a signal handler, say) to stop the send cleanly: the table being copied is
     // left as it was before the send, later tables are not sent.
     const std::atomic<bool>* stop = nullptr;
+    // After each table, read the destination's rows back and compare them with the rows sent;
+    // a difference fails the table (a replaced table keeps its old contents).
+    bool verify = false;
+    SendStructure structure = SendStructure::Default;
 };
 
 }  // namespace tablemill

@@ -3,12 +3,18 @@
 #include <QElapsedTimer>
 
 #include "ExecuteSQL.h"
+#include "ForeignKeys.h"
 #include "RowCopy.h"
+#include "RowDigests.h"
 #include "SchemaCopy.h"
+#include "SendOrder.h"
+#include "SourceSnapshot.h"
 #include "SqlText.h"
 #include "TableBuilder.h"
+#include "TableDefinition.h"
 #include "TransferLists.h"
 #include "TransferSetup.h"
+#include "VerifyCopy.h"
 #include "app/ErrorTrap.h"
 #include "app/LocationTexts.h"
 #include "app/UserInterface.h"
@@ -32,19 +38,31 @@ StatementFailure ReadFailure() {
     return {0, QStringLiteral("The source table could not be read to its end.")};
 }
 
+StatementFailure DefinitionFailure() {
+    return {0, QStringLiteral("The source table's definition could not be read.")};
+}
+
+StatementFailure ForeignKeysNotAdded() {
+    return {0, QStringLiteral("Its foreign keys were not added: the send ended before them.")};
+}
+
 bool StopRequested(const SendOptions& options) {
     return options.stop && options.stop->load(std::memory_order_relaxed);
 }
 
-// The selected entries, in the order a send copies them: from the last entry to the first.
-std::vector<int> SelectedIndexes(ErrorTrap& trap, const TableList& from) {
-    std::vector<int> indexes;
+// The selected entries' names, in the order a send copies them: from the last entry to the
+// first.
+QStringList SelectedTables(ErrorTrap& trap, const TableList& from) {
+    QStringList tables;
     for (int i = from.count() - 1; i >= 0; --i) {
         bool selected = false;
         trap.step(146, [&] { selected = from.isSelected(i); });
-        if (selected) indexes.push_back(i);
+        if (!selected) continue;
+        QString table;
+        trap.step(148, [&] { table = from.text(i); });
+        tables.append(table);
     }
-    return indexes;
+    return tables;
 }
 
 // One send: both sessions, their setup and what the tables screen shows of it.
@@ -66,11 +84,19 @@ class Send {
   private:
     // "Send Table(s) to MySQL #2" numbers its steps two higher from 250 on.
     int late(int step) const { return toTwo_ ? step + 2 : step; }
+    bool full() const { return options_.structure == SendStructure::Full; }
     void open();
     // Copies one table; false once nothing more may be written in this send.
     bool copy(TableOutcome& outcome, int index, int count);
+    // Its secondary keys and the verify, once a table's rows are in; false with `failure`.
+    bool settle(const QString& table, const QString& target, const TableDefinition& definition,
+                const ColumnDescription& description, RowDigests* sent, StatementFailure& failure);
+    void addForeignKeys();
     bool fail(TableOutcome& outcome, TableBuilder& builder, const StatementFailure& failure,
               bool show);
+    // A refusal once the copy exists: a replaced table keeps its old contents, a new one what
+    // was written, and is listed.
+    bool refuse(TableOutcome& outcome, TableBuilder& builder, const StatementFailure& failure);
 
     UserInterface& ui_;
     const ProfileSource& profiles_;
@@ -83,6 +109,10 @@ class Send {
     DatabaseSession sourceSession_;
     DatabaseSession destinationSession_;
     TransferSetup setup_;
+    SourceCatalog catalog_;
+    bool snapshot_ = false;  // the source reads inside one consistent snapshot
+    References references_;
+    ForeignKeys foreignKeys_;
     SendReport report_;
 };
 
@@ -100,8 +130,14 @@ void Send::open() {
             profiles_.connectionString(OtherSide(source_), ConnectionStringStyle::Standard));
     });
     if (sourceSession_.isOpen() && destinationSession_.isOpen()) {
-        trap_.step(
-            130, [&] { setup_ = PrepareTransfer(sourceSession_, destinationSession_, kTimeout); });
+        trap_.step(130, [&] {
+            setup_ = PrepareTransfer(sourceSession_, destinationSession_, kTimeout);
+            catalog_ = ReadSourceCatalog(sourceSession_);
+            if (full()) references_ = ReadReferences(destinationSession_);
+            // Every table is read as of this moment, until the session closes.
+            StartSnapshot(sourceSession_);
+            snapshot_ = true;
+        });
     }
 }
 
@@ -112,19 +148,21 @@ SendReport Send::run() {
         return report_;
     }
     open();
-    const std::vector<int> selected = SelectedIndexes(trap_, from_);
-    const int count = static_cast<int>(selected.size());
+    QStringList tables = SelectedTables(trap_, from_);
+    if (full()) tables = FullStructureOrder(tables, catalog_.views, references_);
+    const int count = static_cast<int>(tables.size());
     // Once a statement has been refused nothing more is written, so later tables are neither
     // asked about nor replaced: a confirmed overwrite never loses a table without its copy.
     bool carryOn = true;
     for (int k = 0; k < count; ++k) {
         TableOutcome outcome;
-        trap_.step(148, [&] { outcome.table = from_.text(selected[static_cast<size_t>(k)]); });
+        outcome.table = tables[k];
         if (carryOn && StopRequested(options_)) report_.interrupted = true;
         if (carryOn && !report_.interrupted) carryOn = copy(outcome, k + 1, count);
         report_.tables.push_back(outcome);
         if (options_.observer) options_.observer->tableFinished(outcome);
     }
+    addForeignKeys();
 
     const QString sourceString =
         profiles_.connectionString(source_, ConnectionStringStyle::Standard);
@@ -144,6 +182,32 @@ bool Send::fail(TableOutcome& outcome, TableBuilder& builder, const StatementFai
     outcome.result = TableResult::Failed;
     outcome.failure = failure;
     return false;
+}
+
+bool Send::refuse(TableOutcome& outcome, TableBuilder& builder, const StatementFailure& failure) {
+    if (builder.replacing()) return fail(outcome, builder, failure, true);
+    // The rows before a refused one stay, as one statement per row would leave them.
+    ShowRuntimeError(ui_, failure);
+    trap_.step(late(260), [&] { to_.append(outcome.table); });
+    outcome.result = TableResult::Failed;
+    outcome.failure = failure;
+    return false;
+}
+
+bool Send::settle(const QString& table, const QString& target, const TableDefinition& definition,
+                  const ColumnDescription& description, RowDigests* sent,
+                  StatementFailure& failure) {
+    // Keys built once over all the rows cost less than keys kept up to date row by row.
+    const QString keys = full() ? definition.addSecondaryKeys(target) : QString();
+    if (!keys.isEmpty() && !TryExecute(destinationSession_, QByteArrayView(keys.toUtf8()), failure))
+        return false;
+    if (!sent) return true;
+    if (options_.observer) options_.observer->verifying(table);
+    const QString select =
+        BuildSelectStatement(target, description, setup_.destinationCastAsDouble, full());
+    const qint64 differing = CompareCopy(destinationSession_, select, *sent, failure);
+    if (differing > 0) failure = DifferenceFailure(table, differing);
+    return differing == 0;
 }
 
 bool Send::copy(TableOutcome& outcome, int index, int count) {
@@ -173,15 +237,29 @@ bool Send::copy(TableOutcome& outcome, int index, int count) {
     QElapsedTimer clock;
     clock.start();
     if (options_.observer) options_.observer->tableStarted(table, index, count, -1);
+    outcome.snapshot = snapshot_ && !catalog_.withoutSnapshot.contains(table);
 
+    // With the full structure a view is made again as a view: it has no rows of its own.
+    const bool view = full() && catalog_.views.contains(table);
     ColumnDescription description;
-    ReadColumnDescription(trap_, ui_, sourceSession_, table, description);
-    const auto createStatement = [&](const QString& name) {
-        return BuildCreateStatement(name, description, &setup_.defaults);
-    };
+    if (!view) ReadColumnDescription(trap_, ui_, sourceSession_, table, description);
+    TableDefinition definition;
+    if (full() &&
+        !trap_.step(184, [&] { definition = TableDefinition::Read(sourceSession_, table); })) {
+        outcome.result = TableResult::Failed;  // shown by the trap
+        outcome.failure = DefinitionFailure();
+        return true;
+    }
+    const CopyRecipe recipe{[&](const QString& name) {
+                                return full() ? definition.create(name, true)
+                                              : BuildCreateStatement(name, description,
+                                                                     &setup_.defaults);
+                            },
+                            full() ? StoredColumns(description) : QString(), definition.isView()};
+    const QString create = full() ? definition.create(builder.workingName(), false)
+                                  : recipe.create(builder.workingName());
     StatementFailure failure;
-    if (!TryExecute(destinationSession_,
-                    QByteArrayView(createStatement(builder.workingName()).toUtf8()), failure)) {
+    if (!TryExecute(destinationSession_, QByteArrayView(create.toUtf8()), failure)) {
         // The table does not exist, so its name is not listed.
         ShowRuntimeError(ui_, failure);
         outcome.result = TableResult::Failed;
@@ -189,54 +267,60 @@ bool Send::copy(TableOutcome& outcome, int index, int count) {
         return false;
     }
 
-    RowCopySettings rows{setup_.backslashEscapes, false,        setup_.castAsDouble, setup_.limits,
-                         options_.observer,       options_.stop};
-    trap_.step(200, [&] {
-        rows.transactional =
-            IsTransactional(destinationSession_, builder.workingName(), rows.backslashEscapes);
-    });
-    const RowCopyResult copied = CopyRows(trap_, ui_, sourceSession_, destinationSession_, table,
-                                          builder.workingName(), description, rows);
-    outcome.rows = copied.rowsWritten;
-    outcome.bytes = copied.bytesWritten;
-    outcome.milliseconds = clock.elapsed();
-    switch (copied.end) {
-        case RowCopyResult::End::Stopped:
-            // Interrupted: what this send began of the table goes, the old table stays.
-            builder.discard();
-            report_.interrupted = true;
-            outcome.result = TableResult::NotSent;
-            outcome.rows = 0;
-            outcome.bytes = 0;
-            return false;
-        case RowCopyResult::End::Refused:
-            if (builder.replacing()) return fail(outcome, builder, copied.failure, true);
-            // The rows before the refused one stay, as one statement per row would leave them.
-            ShowRuntimeError(ui_, copied.failure);
-            trap_.step(late(260), [&] { to_.append(table); });
-            outcome.result = TableResult::Failed;
-            outcome.failure = copied.failure;
-            return false;
-        case RowCopyResult::End::ReadFailed:
-            if (builder.replacing()) {
-                fail(outcome, builder, ReadFailure(), false);
-                return true;  // shown by the trap, which goes on as after any failed step
-            }
-            trap_.step(late(260), [&] { to_.append(table); });
-            outcome.result = TableResult::Failed;
-            outcome.failure = ReadFailure();
-            return true;
-        case RowCopyResult::End::Complete:
-            break;
+    if (!definition.isView()) {
+        RowDigests sent;
+        RowCopySettings rows{setup_.backslashEscapes,
+                             false,
+                             setup_.castAsDouble,
+                             setup_.limits,
+                             options_.observer,
+                             options_.stop,
+                             full(),
+                             options_.verify ? &sent : nullptr};
+        trap_.step(200, [&] {
+            rows.transactional =
+                IsTransactional(destinationSession_, builder.workingName(), rows.backslashEscapes);
+        });
+        const RowCopyResult copied = CopyRows(trap_, ui_, sourceSession_, destinationSession_,
+                                              table, builder.workingName(), description, rows);
+        outcome.rows = copied.rowsWritten;
+        outcome.bytes = copied.bytesWritten;
+        outcome.milliseconds = clock.elapsed();
+        switch (copied.end) {
+            case RowCopyResult::End::Stopped:
+                // Interrupted: what this send began of the table goes, the old table stays.
+                builder.discard();
+                report_.interrupted = true;
+                outcome.result = TableResult::NotSent;
+                outcome.rows = 0;
+                outcome.bytes = 0;
+                return false;
+            case RowCopyResult::End::Refused:
+                return refuse(outcome, builder, copied.failure);
+            case RowCopyResult::End::ReadFailed:
+                if (builder.replacing()) {
+                    fail(outcome, builder, ReadFailure(), false);
+                    return true;  // shown by the trap, which goes on as after any failed step
+                }
+                trap_.step(late(260), [&] { to_.append(table); });
+                outcome.result = TableResult::Failed;
+                outcome.failure = ReadFailure();
+                return true;
+            case RowCopyResult::End::Complete:
+                break;
+        }
+        if (copied.rowsRead != copied.rowsWritten) {
+            return fail(outcome, builder,
+                        {0, QStringLiteral("%1 rows were read but %2 written.")
+                                .arg(copied.rowsRead)
+                                .arg(copied.rowsWritten)},
+                        true);
+        }
+        if (!settle(table, builder.workingName(), definition, description,
+                    options_.verify ? &sent : nullptr, failure))
+            return refuse(outcome, builder, failure);
     }
-    if (copied.rowsRead != copied.rowsWritten) {
-        return fail(outcome, builder,
-                    {0, QStringLiteral("%1 rows were read but %2 written.")
-                            .arg(copied.rowsRead)
-                            .arg(copied.rowsWritten)},
-                    true);
-    }
-    if (builder.replacing() && !TryRun(failure, [&] { builder.complete(createStatement); })) {
+    if (builder.replacing() && !TryRun(failure, [&] { builder.complete(recipe); })) {
         return fail(outcome, builder, failure, true);
     }
     if (overwrite) trap_.step(160, [&] { ListRemove(to_, table); });
@@ -244,7 +328,27 @@ bool Send::copy(TableOutcome& outcome, int index, int count) {
     outcome.result = TableResult::Copied;
     outcome.replaced = overwrite;
     outcome.milliseconds = clock.elapsed();
+    if (full()) foreignKeys_.copied(table, definition, outcome.snapshot);
     return true;
+}
+
+void Send::addForeignKeys() {
+    // A table without its foreign keys is in place with its rows and other keys; its line in
+    // the report says what it lacks.
+    const auto lacking = [&](const QString& table, const StatementFailure& failure) {
+        for (TableOutcome& outcome : report_.tables) {
+            if (outcome.table != table || outcome.result != TableResult::Copied) continue;
+            outcome.result = TableResult::Failed;
+            outcome.failure = failure;
+        }
+    };
+    QString table;
+    StatementFailure failure;
+    if (!report_.interrupted && !foreignKeys_.addAll(destinationSession_, table, failure)) {
+        ShowRuntimeError(ui_, failure);
+        lacking(table, failure);
+    }
+    for (const QString& pending : foreignKeys_.pending()) lacking(pending, ForeignKeysNotAdded());
 }
 
 }  // namespace

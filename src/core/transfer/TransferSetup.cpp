@@ -73,10 +73,12 @@ TransferSetup PrepareTransfer(DatabaseSession& source, DatabaseSession& destinat
     // Instants travel in UTC, so TIMESTAMP values neither shift between zones nor fold in a
     // daylight-saving hour. A global sql_select_limit would cut every read short (= DEFAULT
     // would take the global value back). The source streams its rows while the destination
-    // writes: the server must wait for us. The source's mode must not pad or respell values.
+    // writes: the server must wait for us. The source's mode must not pad or respell values,
+    // and a definition it shows names everything in backquotes.
     source.execute(QStringLiteral("SET SESSION time_zone = '+00:00', "
                                   "sql_select_limit = 18446744073709551615, "
-                                  "sql_mode = 'NO_ENGINE_SUBSTITUTION', net_write_timeout = %1")
+                                  "sql_mode = 'NO_ENGINE_SUBSTITUTION', net_write_timeout = %1, "
+                                  "sql_quote_show_create = 1")
                        .arg(timeoutSeconds));
     destination.execute(QStringLiteral("SET SESSION time_zone = '+00:00', sql_mode = '%1'")
                             .arg(QLatin1String(kDestinationSqlMode)));
@@ -85,6 +87,7 @@ TransferSetup PrepareTransfer(DatabaseSession& source, DatabaseSession& destinat
     // Servers where it is read-only get an explicit NULL on their TIMESTAMP columns instead.
     SetIfKnown(destination, QStringLiteral("SET SESSION explicit_defaults_for_timestamp = 1"));
     setup.castAsDouble = HasCastAsDouble(source);
+    setup.destinationCastAsDouble = HasCastAsDouble(destination);
     setup.sameDatabase = SameDatabase(source, destination);
     setup.backslashEscapes = destination.backslashEscapes();
 

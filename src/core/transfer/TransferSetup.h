@@ -20,8 +20,9 @@ struct TransferSetup {
     bool sameDatabase = false;
     // The destination reads a backslash inside '...' as an escape (no NO_BACKSLASH_ESCAPES).
     bool backslashEscapes = true;
-    // The source's server runs CAST(... AS DOUBLE).
+    // The source's (and the destination's) server runs CAST(... AS DOUBLE).
     bool castAsDouble = true;
+    bool destinationCastAsDouble = true;
     DestinationDefaults defaults;
     BatchWriter::Limits limits;
 };
