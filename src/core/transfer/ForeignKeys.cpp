@@ -5,8 +5,7 @@
 
 namespace tablemill {
 
-void ForeignKeys::copied(const QString& table, const TableDefinition& definition,
-                         bool consistent) {
+void ForeignKeys::copied(const QString& table, const TableDefinition& definition, bool consistent) {
     if (consistent) consistent_.insert(table);
     const QString statement = definition.addForeignKeys(table);
     if (!statement.isEmpty()) {

@@ -122,11 +122,12 @@ TableDefinition TableDefinition::ParseTable(const QString& text) {
             primaryKey = element;
         } else if (Matches(elementShape, QStringLiteral("^(UNIQUE\\s+)?(KEY|INDEX)\\b"))) {
             kind = Kind::Later;
-        } else if (Matches(elementShape, QStringLiteral("^(CONSTRAINT\\s+_+\\s+)?FOREIGN\\s+KEY\\b"))) {
+        } else if (Matches(elementShape,
+                           QStringLiteral("^(CONSTRAINT\\s+_+\\s+)?FOREIGN\\s+KEY\\b"))) {
             kind = Kind::ForeignKey;
             qsizetype end = 0;
-            QString referenced = NameAt(
-                element, FindWord(elementShape, QStringLiteral("REFERENCES")) + 10, end);
+            QString referenced =
+                NameAt(element, FindWord(elementShape, QStringLiteral("REFERENCES")) + 10, end);
             if (end < element.size() && element[end] == QLatin1Char('.')) {
                 referenced = NameAt(element, end + 1, end);
                 d.otherDatabase_ = true;
