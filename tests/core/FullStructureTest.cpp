@@ -10,12 +10,12 @@ using namespace tablemill::test;
 namespace {
 
 std::string Definition(ScratchDatabase& db, const QString& table) {
-    RowSet rows =
-        db.session().query(QStringLiteral("SHOW CREATE TABLE `%1`").arg(table), ResultMode::Buffered);
+    RowSet rows = db.session().query(QStringLiteral("SHOW CREATE TABLE `%1`").arg(table),
+                                     ResultMode::Buffered);
     return rows.field(1).text().toStdString();
 }
 
-const QStringList kTables = {"a_parent", "b_child", "keyless", "parts",
+const QStringList kTables = {"a_parent", "b_child",  "keyless", "parts",
                              "v_named",  "y_parent", "z_child"};
 
 void ExpectSameDefinitions(SendBed& bed) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <memory>
 
 #include "app/MainWindow.h"
 #include "connection/ConnectionProfile.h"
@@ -10,12 +11,14 @@ class QListView;
 
 namespace tablemill {
 
+class SendChoices;
 class Windows;
 
 inline const QString kContactPage = QStringLiteral("https://www.brindlewick.example/contact");
 
 // The tables screen: the tables of both databases side by side, each list with its selection,
-// send, delete and rename buttons, the transfer's progress bar, "< Back" and "Help".
+// send, delete and rename buttons, the transfer's progress bar, "< Back" and "Help". Each list's
+// context menu holds the send choices that both Send buttons use.
 class Form2 : public MainWindow {
     Q_OBJECT
 
@@ -57,6 +60,7 @@ class Form2 : public MainWindow {
 
     TableList list1_;
     TableList list2_;
+    std::unique_ptr<SendChoices> sendChoices_;
 };
 
 }  // namespace tablemill
