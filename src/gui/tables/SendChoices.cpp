@@ -11,8 +11,8 @@ SendChoices::SendChoices(SettingsStore& settings, QWidget& window)
     : settings_(settings),
       withKeys_(makeItem(window, "SendWithKeys", QStringLiteral("Send with keys and indexes"),
                          kSendWithKeysKey)),
-      verify_(
-          makeItem(window, "SendAndVerify", QStringLiteral("Send and verify"), kSendAndVerifyKey)) {}
+      verify_(makeItem(window, "SendAndVerify", QStringLiteral("Send and verify"),
+                       kSendAndVerifyKey)) {}
 
 QAction* SendChoices::makeItem(QWidget& window, const char* name, const QString& text,
                                const QString& key) {
