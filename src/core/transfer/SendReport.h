@@ -14,7 +14,9 @@ enum class TableResult {
     Copied,   // every row read was written
     Skipped,  // the destination has it and the user answered No
     NotSent,  // an earlier failure or a stop request ended the send before this table
-    Failed,   // a statement was refused or the table could not be read; `failure` says why
+    // A statement was refused, the table could not be read, its verify found rows that differ,
+    // or (full structure) its foreign keys could not be added; `failure` says why.
+    Failed,
 };
 
 struct TableOutcome {
@@ -24,8 +26,9 @@ struct TableOutcome {
     qint64 bytes = 0;         // bytes of the values written
     qint64 milliseconds = 0;  // time copying this table, without time spent on questions
     bool replaced = false;    // an overwrite the user confirmed put the copy in place
-    // Read inside the send's consistent snapshot; false for a table whose engine has none
-    // (MyISAM, Aria, MEMORY), which is read as it stands when its turn comes.
+    // Read inside the send's consistent snapshot; false for a table whose engine keeps none
+    // (MyISAM, Aria, MEMORY), which is read as it stands when its turn comes, and for every
+    // table when the source could not open one. Meaningful for tables that were read.
     bool snapshot = true;
     StatementFailure failure;
 };

@@ -132,11 +132,11 @@ void Send::open() {
     if (sourceSession_.isOpen() && destinationSession_.isOpen()) {
         trap_.step(130, [&] {
             setup_ = PrepareTransfer(sourceSession_, destinationSession_, kTimeout);
-            catalog_ = ReadSourceCatalog(sourceSession_);
-            if (full()) references_ = ReadReferences(destinationSession_);
             // Every table is read as of this moment, until the session closes.
             StartSnapshot(sourceSession_);
             snapshot_ = true;
+            catalog_ = ReadSourceCatalog(sourceSession_);
+            if (full()) references_ = ReadReferences(destinationSession_);
         });
     }
 }
