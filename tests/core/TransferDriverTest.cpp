@@ -264,6 +264,7 @@ TEST(SendTables, AVerifyFindsRowsChangedBeforeTheCheckAndAReplacedTableStaysAsIt
     EXPECT_EQ(report.tables[1].result, TableResult::Failed);
     EXPECT_EQ(report.tables[1].failure.description,
               "The copy of dup does not match its source. Rows that differ: 1.");
+    EXPECT_EQ(report.tables[1].differingRows, 1);
     EXPECT_EQ(bed.list2.entries(), QStringList({"v", "dup"}));
 
     // A replaced table: a letter's case and an empty value change in the copy beside it, so
@@ -285,6 +286,7 @@ TEST(SendTables, AVerifyFindsRowsChangedBeforeTheCheckAndAReplacedTableStaysAsIt
     bed.user.expectRuntimeError("Rows that differ: 2.");
     report = bed.send(Side::One, options);
     EXPECT_EQ(report.tables.at(0).result, TableResult::Failed);
+    EXPECT_EQ(report.tables.at(0).differingRows, 2);
     EXPECT_EQ(bed.two.column(rows), before);
     EXPECT_EQ(bed.two.tables(), QStringList({"dup", "v"}));
 }

@@ -22,10 +22,11 @@ enum class TableResult {
 struct TableOutcome {
     QString table;
     TableResult result = TableResult::NotSent;
-    qint64 rows = 0;          // rows written, never a count taken before the copy
-    qint64 bytes = 0;         // bytes of the values written
-    qint64 milliseconds = 0;  // time copying this table, without time spent on questions
-    bool replaced = false;    // an overwrite the user confirmed put the copy in place
+    qint64 rows = 0;           // rows written, never a count taken before the copy
+    qint64 bytes = 0;          // bytes of the values written
+    qint64 milliseconds = 0;   // time copying this table, without time spent on questions
+    bool replaced = false;     // an overwrite the user confirmed put the copy in place
+    qint64 differingRows = 0;  // a verify's count of rows that differ between source and copy
     // Read inside the send's consistent snapshot; false for a table whose engine keeps none
     // (MyISAM, Aria, MEMORY), which is read as it stands when its turn comes, and for every
     // table when the source could not open one. Meaningful for tables that were read.

@@ -89,7 +89,7 @@ class Send {
     // Copies one table; false once nothing more may be written in this send.
     bool copy(TableOutcome& outcome, int index, int count);
     // Its secondary keys and the verify, once a table's rows are in; false with `failure`.
-    bool settle(const QString& table, const QString& target, const TableDefinition& definition,
+    bool settle(TableOutcome& outcome, const QString& target, const TableDefinition& definition,
                 const ColumnDescription& description, RowDigests* sent, StatementFailure& failure);
     void addForeignKeys();
     bool fail(TableOutcome& outcome, TableBuilder& builder, const StatementFailure& failure,
@@ -194,7 +194,7 @@ bool Send::refuse(TableOutcome& outcome, TableBuilder& builder, const StatementF
     return false;
 }
 
-bool Send::settle(const QString& table, const QString& target, const TableDefinition& definition,
+bool Send::settle(TableOutcome& outcome, const QString& target, const TableDefinition& definition,
                   const ColumnDescription& description, RowDigests* sent,
                   StatementFailure& failure) {
     // Keys built once over all the rows cost less than keys kept up to date row by row.
@@ -202,12 +202,14 @@ bool Send::settle(const QString& table, const QString& target, const TableDefini
     if (!keys.isEmpty() && !TryExecute(destinationSession_, QByteArrayView(keys.toUtf8()), failure))
         return false;
     if (!sent) return true;
-    if (options_.observer) options_.observer->verifying(table);
+    if (options_.observer) options_.observer->verifying(outcome.table);
     const QString select =
         BuildSelectStatement(target, description, setup_.destinationCastAsDouble, full());
     const qint64 differing = CompareCopy(destinationSession_, select, *sent, failure);
-    if (differing > 0) failure = DifferenceFailure(table, differing);
-    return differing == 0;
+    if (differing <= 0) return differing == 0;
+    outcome.differingRows = differing;
+    failure = DifferenceFailure(outcome.table, differing);
+    return false;
 }
 
 bool Send::copy(TableOutcome& outcome, int index, int count) {
@@ -316,7 +318,7 @@ bool Send::copy(TableOutcome& outcome, int index, int count) {
                                 .arg(copied.rowsWritten)},
                         true);
         }
-        if (!settle(table, builder.workingName(), definition, description,
+        if (!settle(outcome, builder.workingName(), definition, description,
                     options_.verify ? &sent : nullptr, failure))
             return refuse(outcome, builder, failure);
     }
