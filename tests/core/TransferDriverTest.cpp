@@ -289,4 +289,17 @@ TEST(SendTables, AVerifyFindsRowsChangedBeforeTheCheckAndAReplacedTableStaysAsIt
     EXPECT_EQ(report.tables.at(0).differingRows, 2);
     EXPECT_EQ(bed.two.column(rows), before);
     EXPECT_EQ(bed.two.tables(), QStringList({"dup", "v"}));
+
+    // A stop request during the check leaves the old table too.
+    std::atomic<bool> stop = false;
+    SendMoment stopped("v", "verifying", [&] { stop = true; });
+    options.observer = &stopped;
+    options.stop = &stop;
+    SendBed::select(bed.list1, {"v"});
+    bed.user.expectOverwrite("v", Answer::Yes);
+    report = bed.send(Side::One, options);
+    EXPECT_TRUE(report.interrupted);
+    EXPECT_EQ(report.tables.at(0).result, TableResult::NotSent);
+    EXPECT_EQ(bed.two.column(rows), before);
+    EXPECT_EQ(bed.two.tables(), QStringList({"dup", "v"}));
 }

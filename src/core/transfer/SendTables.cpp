@@ -88,15 +88,19 @@ class Send {
     void open();
     // Copies one table; false once nothing more may be written in this send.
     bool copy(TableOutcome& outcome, int index, int count);
-    // Its secondary keys and the verify, once a table's rows are in; false with `failure`.
-    bool settle(TableOutcome& outcome, const QString& target, const TableDefinition& definition,
-                const ColumnDescription& description, RowDigests* sent, StatementFailure& failure);
+    // What a table needs once its rows are in: its secondary keys, then the verify.
+    enum class Settled { Done, Refused, Stopped };
+    Settled settle(TableOutcome& outcome, const QString& target, const TableDefinition& definition,
+                   const ColumnDescription& description, RowDigests* sent,
+                   StatementFailure& failure);
     void addForeignKeys();
     bool fail(TableOutcome& outcome, TableBuilder& builder, const StatementFailure& failure,
               bool show);
     // A refusal once the copy exists: a replaced table keeps its old contents, a new one what
     // was written, and is listed.
     bool refuse(TableOutcome& outcome, TableBuilder& builder, const StatementFailure& failure);
+    // Interrupted: what this send began of the table goes, the old table stays.
+    bool stopped(TableOutcome& outcome, TableBuilder& builder);
 
     UserInterface& ui_;
     const ProfileSource& profiles_;
@@ -194,22 +198,35 @@ bool Send::refuse(TableOutcome& outcome, TableBuilder& builder, const StatementF
     return false;
 }
 
-bool Send::settle(TableOutcome& outcome, const QString& target, const TableDefinition& definition,
-                  const ColumnDescription& description, RowDigests* sent,
-                  StatementFailure& failure) {
+bool Send::stopped(TableOutcome& outcome, TableBuilder& builder) {
+    builder.discard();
+    report_.interrupted = true;
+    outcome.result = TableResult::NotSent;
+    outcome.rows = 0;
+    outcome.bytes = 0;
+    return false;
+}
+
+Send::Settled Send::settle(TableOutcome& outcome, const QString& target,
+                           const TableDefinition& definition, const ColumnDescription& description,
+                           RowDigests* sent, StatementFailure& failure) {
     // Keys built once over all the rows cost less than keys kept up to date row by row.
     const QString keys = full() ? definition.addSecondaryKeys(target) : QString();
     if (!keys.isEmpty() && !TryExecute(destinationSession_, QByteArrayView(keys.toUtf8()), failure))
-        return false;
-    if (!sent) return true;
+        return Settled::Refused;
+    if (!sent) return Settled::Done;
     if (options_.observer) options_.observer->verifying(outcome.table);
     const QString select =
         BuildSelectStatement(target, description, setup_.destinationCastAsDouble, full());
-    const qint64 differing = CompareCopy(destinationSession_, select, *sent, failure);
-    if (differing <= 0) return differing == 0;
-    outcome.differingRows = differing;
-    failure = DifferenceFailure(outcome.table, differing);
-    return false;
+    const CopyCheck check = CompareCopy(ui_, destinationSession_, select, *sent, options_.stop);
+    if (check.stopped) return Settled::Stopped;
+    if (check.differing == 0) return Settled::Done;
+    failure = check.failure;
+    if (check.differing > 0) {
+        outcome.differingRows = check.differing;
+        failure = DifferenceFailure(outcome.table, check.differing);
+    }
+    return Settled::Refused;
 }
 
 bool Send::copy(TableOutcome& outcome, int index, int count) {
@@ -290,13 +307,7 @@ bool Send::copy(TableOutcome& outcome, int index, int count) {
         outcome.milliseconds = clock.elapsed();
         switch (copied.end) {
             case RowCopyResult::End::Stopped:
-                // Interrupted: what this send began of the table goes, the old table stays.
-                builder.discard();
-                report_.interrupted = true;
-                outcome.result = TableResult::NotSent;
-                outcome.rows = 0;
-                outcome.bytes = 0;
-                return false;
+                return stopped(outcome, builder);
             case RowCopyResult::End::Refused:
                 return refuse(outcome, builder, copied.failure);
             case RowCopyResult::End::ReadFailed:
@@ -318,9 +329,15 @@ bool Send::copy(TableOutcome& outcome, int index, int count) {
                                 .arg(copied.rowsWritten)},
                         true);
         }
-        if (!settle(outcome, builder.workingName(), definition, description,
-                    options_.verify ? &sent : nullptr, failure))
-            return refuse(outcome, builder, failure);
+        switch (settle(outcome, builder.workingName(), definition, description,
+                       options_.verify ? &sent : nullptr, failure)) {
+            case Settled::Stopped:
+                return stopped(outcome, builder);
+            case Settled::Refused:
+                return refuse(outcome, builder, failure);
+            case Settled::Done:
+                break;
+        }
     }
     if (builder.replacing() && !TryRun(failure, [&] { builder.complete(recipe); })) {
         return fail(outcome, builder, failure, true);

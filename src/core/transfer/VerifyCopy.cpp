@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "EventPump.h"
 #include "RowDigests.h"
 #include "RowReader.h"
 #include "connection/DatabaseSession.h"
@@ -13,28 +14,37 @@ namespace {
 constexpr qsizetype kBlockBytes = 1 << 20;
 }  // namespace
 
-qint64 CompareCopy(DatabaseSession& destination, const QString& select, RowDigests& sent,
-                   StatementFailure& failure) {
+CopyCheck CompareCopy(UserInterface& ui, DatabaseSession& destination, const QString& select,
+                      RowDigests& sent, const std::atomic<bool>* stop) {
+    CopyCheck check;
     RowDigests arrived;
-    const bool read = TryRun(failure, [&] {
+    const bool read = TryRun(check.failure, [&] {
         RowSet rows = destination.query(select, ResultMode::Streamed);
         const int columns = rows.fieldCount();
         std::vector<FieldValue> values(static_cast<size_t>(columns));
+        EventPump pump(ui);
         std::exception_ptr error;
         {
             RowReader reader(rows, kBlockBytes);
             while (const RowBlock* block = reader.next()) {
+                if (stop && stop->load(std::memory_order_relaxed)) {
+                    check.stopped = true;
+                    break;
+                }
                 for (int r = 0; r < block->rows(); ++r) {
                     for (int c = 0; c < columns; ++c)
                         values[static_cast<size_t>(c)] = block->value(r, c);
                     arrived.add(values.data(), columns);
+                    pump.tick();
                 }
             }
-            if (const RowReader::Failure* stopped = reader.failure()) error = stopped->error;
+            reader.stop();
+            if (const RowReader::Failure* failed = reader.failure()) error = failed->error;
         }
-        if (error) std::rethrow_exception(error);
+        if (error && !check.stopped) std::rethrow_exception(error);
     });
-    return read ? sent.differingRows(arrived) : -1;
+    if (read && !check.stopped) check.differing = sent.differingRows(arrived);
+    return check;
 }
 
 StatementFailure DifferenceFailure(const QString& table, qint64 differing) {
