@@ -1,10 +1,11 @@
 // Sends tables from one database to another with the core's SendTables, the way the tables
 // screen does, for bench/transfer when no command-line program is at hand.
 //
-//   tablemill-send-bench HOST PORT USER SOURCE_DB DESTINATION_DB TABLE...
+//   tablemill-send-bench [--verify] [--structure=full] HOST PORT USER SOURCE_DB DESTINATION_DB
+//                        TABLE...
 //
-// The password comes from TABLEMILL_BENCH_PASSWORD. Any box the Send shows is printed and
-// makes the exit status 1.
+// The options are the send's SendOptions::verify and SendStructure::Full. The password comes
+// from TABLEMILL_BENCH_PASSWORD. Any box the Send shows is printed and makes the exit status 1.
 #include <QCoreApplication>
 #include <QStringList>
 #include <cstdio>
@@ -50,9 +51,15 @@ class ArgumentProfiles : public ProfileSource {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    const QStringList args = app.arguments();
+    QStringList args = app.arguments();
+    SendOptions options;
+    options.verify = args.removeAll(QStringLiteral("--verify")) > 0;
+    if (args.removeAll(QStringLiteral("--structure=full")) > 0)
+        options.structure = SendStructure::Full;
     if (args.size() < 7) {
-        std::fprintf(stderr, "usage: %s HOST PORT USER SOURCE_DB DESTINATION_DB TABLE...\n",
+        std::fprintf(stderr,
+                     "usage: %s [--verify] [--structure=full] HOST PORT USER SOURCE_DB "
+                     "DESTINATION_DB TABLE...\n",
                      argv[0]);
         return 2;
     }
@@ -65,6 +72,6 @@ int main(int argc, char** argv) {
     for (int i = 0; i < list1.count(); ++i) list1.setSelected(i, true);
     list1.setCurrentIndex(0);
     ConsoleUser user;
-    SendTables(user, profiles, list1, list2, Side::One);
+    SendTables(user, profiles, list1, list2, Side::One, options);
     return user.boxes == 0 ? 0 : 1;
 }

@@ -3,6 +3,8 @@
 #include "TransferTestBed.h"
 #include "app/LocationTexts.h"
 #include "tables/MySQLTables.h"
+#include "transfer/SqlText.h"
+#include "transfer/TableBuilder.h"
 
 using namespace tablemill;
 using namespace tablemill::test;
@@ -209,4 +211,96 @@ TEST(SendTables, AnUnreadableSourceTableIsReportedOnceAndTheSendEnds) {
     bed.send(Side::Two);
     EXPECT_TRUE(bed.one.tables().isEmpty());
     EXPECT_EQ(bed.list1.count(), 0);
+}
+
+TEST(SendTables, ReadsEveryTableAsOfOneMomentSaveThoseWhoseEngineKeepsNoSnapshot) {
+    SendBed bed;
+    bed.one.exec("CREATE TABLE a_later (i INT) ENGINE=InnoDB");
+    bed.one.exec("INSERT INTO a_later VALUES (1), (2)");
+    bed.one.exec("CREATE TABLE b_later (i INT) ENGINE=MyISAM");
+    bed.one.exec("INSERT INTO b_later VALUES (1), (2)");
+    bed.one.exec("CREATE TABLE c_first (i INT) ENGINE=InnoDB");
+    bed.one.exec("INSERT INTO c_first SELECT seq FROM seq_1_to_3000");
+    bed.listBoth();
+    SendBed::select(bed.list1, {"a_later", "b_later", "c_first"});
+
+    // Another session adds a row to both later tables while the first one is being copied.
+    SendMoment meanwhile("c_first", "rows", [&] {
+        bed.one.exec("INSERT INTO a_later VALUES (3)");
+        bed.one.exec("INSERT INTO b_later VALUES (3)");
+    });
+    const SendReport report = bed.send(Side::One, {&meanwhile});
+    EXPECT_TRUE(meanwhile.reached());
+    EXPECT_EQ(bed.two.scalar("SELECT COUNT(*) FROM c_first"), "3000");
+    EXPECT_EQ(bed.two.column("SELECT i FROM a_later ORDER BY i"), QStringList({"1", "2"}));
+    EXPECT_EQ(bed.two.column("SELECT i FROM b_later ORDER BY i"), QStringList({"1", "2", "3"}));
+    ASSERT_EQ(report.tables.size(), 3u);
+    EXPECT_EQ(report.tables[1].table, "b_later");
+    EXPECT_EQ(QList<bool>({report.tables[0].snapshot, report.tables[1].snapshot,
+                           report.tables[2].snapshot}),
+              QList<bool>({true, false, true}));
+}
+
+TEST(SendTables, AVerifyFindsRowsChangedBeforeTheCheckAndAReplacedTableStaysAsItWas) {
+    SendBed bed;
+    bed.one.exec("CREATE TABLE dup (i INT)");
+    bed.one.exec("INSERT INTO dup VALUES (1), (1), (2)");
+    bed.one.exec("CREATE TABLE v (id INT PRIMARY KEY, s VARCHAR(10), b BLOB, n INT)");
+    bed.one.exec(
+        "INSERT INTO v VALUES (1, 'a', x'00ff', NULL), (2, '', NULL, 0), (3, NULL, '', 7)");
+    bed.listBoth();
+    SendBed::select(bed.list1, {"dup", "v"});
+    SendOptions options;
+    options.verify = true;
+
+    // New tables: v arrives exact; one of dup's twin rows goes before its check. The failed
+    // copy stays, as a refused row's table does, and the send ends there.
+    SendMoment lost("dup", "verifying",
+                    [&] { bed.two.exec("DELETE FROM dup WHERE i = 1 LIMIT 1"); });
+    options.observer = &lost;
+    bed.user.expectRuntimeError("The copy of dup does not match its source. Rows that differ: 1.");
+    SendReport report = bed.send(Side::One, options);
+    ASSERT_EQ(report.tables.size(), 2u);
+    EXPECT_EQ(report.tables[0].result, TableResult::Copied);
+    EXPECT_EQ(report.tables[1].result, TableResult::Failed);
+    EXPECT_EQ(report.tables[1].failure.description,
+              "The copy of dup does not match its source. Rows that differ: 1.");
+    EXPECT_EQ(report.tables[1].differingRows, 1);
+    EXPECT_EQ(bed.list2.entries(), QStringList({"v", "dup"}));
+
+    // A replaced table: a letter's case and an empty value change in the copy beside it, so
+    // the copy is not swapped in.
+    const QString rows =
+        "SELECT CONCAT_WS('|', id, QUOTE(s), QUOTE(HEX(b)), QUOTE(n)) FROM v "
+        "ORDER BY id";
+    const QStringList before = bed.two.column(rows);
+    EXPECT_EQ(before, bed.one.column(rows));
+    bed.one.exec("UPDATE v SET n = 8 WHERE id = 3");
+    SendBed::select(bed.list1, {"v"});
+    SendMoment changed("v", "verifying", [&] {
+        const QString copy = QuoteIdentifier(TableBuilder::NewName("v"));
+        bed.two.exec("UPDATE " + copy + " SET s = 'A' WHERE id = 1");
+        bed.two.exec("UPDATE " + copy + " SET s = NULL WHERE id = 2");
+    });
+    options.observer = &changed;
+    bed.user.expectOverwrite("v", Answer::Yes);
+    bed.user.expectRuntimeError("Rows that differ: 2.");
+    report = bed.send(Side::One, options);
+    EXPECT_EQ(report.tables.at(0).result, TableResult::Failed);
+    EXPECT_EQ(report.tables.at(0).differingRows, 2);
+    EXPECT_EQ(bed.two.column(rows), before);
+    EXPECT_EQ(bed.two.tables(), QStringList({"dup", "v"}));
+
+    // A stop request during the check leaves the old table too.
+    std::atomic<bool> stop = false;
+    SendMoment stopped("v", "verifying", [&] { stop = true; });
+    options.observer = &stopped;
+    options.stop = &stop;
+    SendBed::select(bed.list1, {"v"});
+    bed.user.expectOverwrite("v", Answer::Yes);
+    report = bed.send(Side::One, options);
+    EXPECT_TRUE(report.interrupted);
+    EXPECT_EQ(report.tables.at(0).result, TableResult::NotSent);
+    EXPECT_EQ(bed.two.column(rows), before);
+    EXPECT_EQ(bed.two.tables(), QStringList({"dup", "v"}));
 }

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 #include "ScriptedUser.h"
 #include "TestServer.h"
@@ -24,7 +25,33 @@ struct SendBed {
     void listBoth();
     // Selects exactly `names` in `list`; its first entry is current.
     static void select(TableList& list, const QStringList& names);
-    void send(Side source) { SendTables(user, profiles, list1, list2, source); }
+    SendReport send(Side source, const SendOptions& options = {}) {
+        return SendTables(user, profiles, list1, list2, source, options);
+    }
+};
+
+// Runs `action` at one moment of a send: when `table` reaches `event` ("rows" once its first
+// rows are written, "verifying" between its copy and the check).
+class SendMoment : public SendObserver {
+  public:
+    SendMoment(QString table, QString event, std::function<void()> action)
+        : table_(std::move(table)), event_(std::move(event)), action_(std::move(action)) {}
+    void tableStarted(const QString& table, int, int, qint64) override { current_ = table; }
+    void rowsWritten(qint64, qint64) override { reach(QStringLiteral("rows"), current_); }
+    void verifying(const QString& table) override { reach(QStringLiteral("verifying"), table); }
+    bool reached() const { return done_; }
+
+  private:
+    void reach(const QString& event, const QString& table) {
+        if (done_ || event != event_ || table != table_) return;
+        done_ = true;
+        action_();
+    }
+    QString table_;
+    QString event_;
+    std::function<void()> action_;
+    QString current_;
+    bool done_ = false;
 };
 
 // How many rows of `table` in database `a` have an exact twin (same id, every column equal in

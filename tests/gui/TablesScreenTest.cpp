@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QGroupBox>
 #include <QListView>
 #include <QProgressBar>
@@ -12,6 +13,7 @@
 #include "app/Twips.h"
 #include "connection/Form1.h"
 #include "tables/Form2.h"
+#include "tables/SendChoices.h"
 
 using namespace tablemill;
 using namespace tablemill::test;
@@ -266,4 +268,35 @@ TEST_F(TablesScreen, ClosingAWindowInTheMiddleOfAnOperationEndsTheProgramAtOnce)
     world.user.onProcessEvents({});
     // The program is told an operation is running, so it does not wait for it to finish.
     EXPECT_EQ(world.programEnds, QList<bool>{true});
+}
+
+TEST_F(TablesScreen, EachListsMenuHoldsTheSendChoicesThatTheSendButtonsUseAndTheSettingsKeep) {
+    one.exec("CREATE TABLE k (id INT PRIMARY KEY, v INT, KEY by_v (v))");
+    one.exec("INSERT INTO k VALUES (1, 2), (3, 4)");
+    world.store(kSendAndVerifyKey, "1");  // and no key for the other choice, as in older files
+    Form2& tables = open({}, {});
+    for (const char* list : {"List1", "List2"}) {
+        auto* view = Find<QListView>(tables, list);
+        EXPECT_EQ(view->contextMenuPolicy(), Qt::ActionsContextMenu);
+        QStringList items;
+        for (const QAction* item : view->actions()) items.append(item->text());
+        EXPECT_EQ(items, QStringList({"Send with keys and indexes", "Send and verify"}));
+    }
+    auto* withKeys = Find<QAction>(tables, "SendWithKeys");
+    auto* verify = Find<QAction>(tables, "SendAndVerify");
+    EXPECT_FALSE(withKeys->isChecked());
+    EXPECT_TRUE(verify->isChecked());
+
+    withKeys->trigger();
+    EXPECT_EQ(world.settings.value(kSendWithKeysKey), "1");
+    ClickEntry(tables, "List1", 0);
+    Click(tables, "PushButton3");
+    EXPECT_EQ(two.column("SELECT CONCAT(INDEX_NAME, ':', COLUMN_NAME) FROM "
+                         "information_schema.STATISTICS WHERE TABLE_SCHEMA = DATABASE() AND "
+                         "TABLE_NAME = 'k' ORDER BY INDEX_NAME = 'PRIMARY' DESC"),
+              QStringList({"PRIMARY:id", "by_v:v"}));
+
+    verify->trigger();
+    EXPECT_EQ(world.settings.value(kSendAndVerifyKey), "0");
+    EXPECT_EQ(world.settings.value(kSendWithKeysKey), "1");
 }

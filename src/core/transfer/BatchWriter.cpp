@@ -33,14 +33,15 @@ bool RefusingWarning(DatabaseSession& session, StatementFailure& failure) {
 
 BatchWriter::BatchWriter(DatabaseSession& destination, const QString& table,
                          std::vector<LiteralForm> forms, bool transactional, bool backslashEscapes,
-                         const Limits& limits)
+                         const Limits& limits, const QString& columns)
     : destination_(destination),
       table_(table),
       forms_(std::move(forms)),
       transactional_(transactional),
       backslashEscapes_(backslashEscapes),
       limits_(limits),
-      prefix_(QStringLiteral("INSERT INTO %1 VALUES").arg(QuoteIdentifier(table)).toUtf8()) {
+      prefix_(
+          QStringLiteral("INSERT INTO %1%2 VALUES").arg(QuoteIdentifier(table), columns).toUtf8()) {
     batch_.clear(static_cast<int>(forms_.size()));
 }
 

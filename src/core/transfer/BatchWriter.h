@@ -34,9 +34,11 @@ class BatchWriter {
 
     // `forms`: how each column's values are written. `transactional`: the destination table
     // can roll a refused statement back; otherwise a refused batch may have left some of its
-    // rows, which are counted rather than written twice.
+    // rows, which are counted rather than written twice. `columns`: " (`a`,`b`)" to name the
+    // columns written, else every column in the table's order.
     BatchWriter(DatabaseSession& destination, const QString& table, std::vector<LiteralForm> forms,
-                bool transactional, bool backslashEscapes, const Limits& limits);
+                bool transactional, bool backslashEscapes, const Limits& limits,
+                const QString& columns = {});
     ~BatchWriter();
 
     // Adds one row, a value per column. Returns false once a statement has been refused;

@@ -55,19 +55,18 @@ struct Worker {
 
 }  // namespace
 
-ParallelWriteResult WriteInParallel(RowReader& reader,
-                                    const std::vector<DatabaseSession*>& sessions,
-                                    const QString& target, const std::vector<LiteralForm>& forms,
-                                    bool transactional, bool backslashEscapes,
-                                    const BatchWriter::Limits& limits,
-                                    const std::function<bool(qint64 rowsRead)>& poll) {
+ParallelWriteResult WriteInParallel(
+    RowReader& reader, const std::vector<DatabaseSession*>& sessions, const QString& target,
+    const std::vector<LiteralForm>& forms, bool transactional, bool backslashEscapes,
+    const BatchWriter::Limits& limits, const QString& columns,
+    const std::function<bool(const RowBlock& block, qint64 rowsRead)>& poll) {
     ParallelWriteResult result;
     BlockQueue queue;
     std::atomic<bool> halt{false};
     std::vector<Worker> workers(sessions.size());
     for (size_t w = 0; w < workers.size(); ++w) {
-        workers[w].writer = std::make_unique<BatchWriter>(*sessions[w], target, forms,
-                                                          transactional, backslashEscapes, limits);
+        workers[w].writer = std::make_unique<BatchWriter>(
+            *sessions[w], target, forms, transactional, backslashEscapes, limits, columns);
     }
     const auto work = [&](Worker& worker) {
         BatchWriter& writer = *worker.writer;
@@ -97,12 +96,13 @@ ParallelWriteResult WriteInParallel(RowReader& reader,
     while (!halt.load()) {
         const std::optional<size_t> index = reader.take();
         if (!index) break;
-        result.rowsRead += reader.block(*index).rows();
-        queue.push(*index);
-        if (!poll(result.rowsRead)) {
+        const RowBlock& block = reader.block(*index);
+        result.rowsRead += block.rows();
+        if (!poll(block, result.rowsRead)) {
             result.stopped = true;
             halt = true;
         }
+        queue.push(*index);
     }
     queue.close();
     // Writers drain the queue before they end, handing every block back to the reader.

@@ -9,6 +9,7 @@
 namespace tablemill {
 
 class DatabaseSession;
+class RowBlock;
 class RowReader;
 
 // What a parallel write of one table came to.
@@ -25,13 +26,13 @@ struct ParallelWriteResult {
 // once, each with a BatchWriter and a transaction of its own, so the destination uses more
 // than one core and a batch is built while others execute. The rows arrive in another order
 // than one writer would give them. A refusal stops every writer; what they committed stays,
-// so the caller writes the table again the exact way. `poll` runs on the calling thread
-// between blocks with the rows read so far; it returns false to stop.
-ParallelWriteResult WriteInParallel(RowReader& reader,
-                                    const std::vector<DatabaseSession*>& sessions,
-                                    const QString& target, const std::vector<LiteralForm>& forms,
-                                    bool transactional, bool backslashEscapes,
-                                    const BatchWriter::Limits& limits,
-                                    const std::function<bool(qint64 rowsRead)>& poll);
+// so the caller writes the table again the exact way. `poll` sees each block on the calling
+// thread before the writers do, with the rows read so far; it returns false to stop.
+// `columns` is the BatchWriter's column list.
+ParallelWriteResult WriteInParallel(
+    RowReader& reader, const std::vector<DatabaseSession*>& sessions, const QString& target,
+    const std::vector<LiteralForm>& forms, bool transactional, bool backslashEscapes,
+    const BatchWriter::Limits& limits, const QString& columns,
+    const std::function<bool(const RowBlock& block, qint64 rowsRead)>& poll);
 
 }  // namespace tablemill

@@ -4,6 +4,7 @@
 
 #include "EventPump.h"
 #include "ParallelWriters.h"
+#include "RowDigests.h"
 #include "RowReader.h"
 #include "SchemaCopy.h"
 #include "SendReport.h"
@@ -36,15 +37,23 @@ void ReportRows(const RowCopySettings& settings, qint64 rows, qint64 bytes) {
 
 void CopyInParallel(ErrorTrap& trap, UserInterface& ui, RowSet& rows,
                     const std::vector<DatabaseSession*>& writers, const QString& target,
-                    const std::vector<LiteralForm>& forms, const RowCopySettings& settings,
-                    RowCopyResult& result) {
+                    const std::vector<LiteralForm>& forms, const QString& columnList,
+                    const RowCopySettings& settings, RowCopyResult& result) {
+    std::vector<FieldValue> values(forms.size());
     EventPump pump(ui);
     ParallelWriteResult written;
     {
         RowReader reader(rows, kBlockBytes, 2 + 2 * static_cast<int>(writers.size()));
         written = WriteInParallel(
             reader, writers, target, forms, settings.transactional, settings.backslashEscapes,
-            settings.limits, [&](qint64 read) {
+            settings.limits, columnList, [&](const RowBlock& block, qint64 read) {
+                if (settings.digests) {
+                    for (int r = 0; r < block.rows(); ++r) {
+                        for (int c = 0; c < block.columns(); ++c)
+                            values[static_cast<size_t>(c)] = block.value(r, c);
+                        settings.digests->add(values.data(), block.columns());
+                    }
+                }
                 ui.setProgress(100.0 * static_cast<double>(read) /
                                static_cast<double>(qMax(result.expectedRows, read)));
                 pump.tick();
@@ -71,13 +80,16 @@ void CopyInParallel(ErrorTrap& trap, UserInterface& ui, RowSet& rows,
 }  // namespace
 
 QString BuildSelectStatement(const QString& table, const ColumnDescription& description,
-                             bool castAsDouble) {
+                             bool castAsDouble, bool storedOnly) {
     bool anyFloating = false;
     for (const QString& type : description.types) anyFloating = anyFloating || IsFloatingType(type);
     const QString from = QStringLiteral(" FROM ") + QuoteIdentifier(table);
-    if (!anyFloating && !description.anyHidden()) return QStringLiteral("SELECT *") + from;
+    const bool leaveOut = storedOnly && description.generated.contains(true);
+    if (!anyFloating && !description.anyHidden() && !leaveOut)
+        return QStringLiteral("SELECT *") + from;
     QStringList columns;
     for (qsizetype i = 0; i < description.names.size(); ++i) {
+        if (storedOnly && description.generated.value(i)) continue;
         const QString name = QuoteIdentifier(description.names[i]);
         if (!IsFloatingType(description.types[i]))
             columns.append(name);
@@ -89,6 +101,14 @@ QString BuildSelectStatement(const QString& table, const ColumnDescription& desc
     return QStringLiteral("SELECT ") + columns.join(QLatin1Char(',')) + from;
 }
 
+QString StoredColumns(const ColumnDescription& description) {
+    QStringList columns;
+    for (qsizetype i = 0; i < description.names.size(); ++i) {
+        if (!description.generated.value(i)) columns.append(QuoteIdentifier(description.names[i]));
+    }
+    return columns.join(QLatin1Char(','));
+}
+
 RowCopyResult CopyRows(ErrorTrap& trap, UserInterface& ui, DatabaseSession& source,
                        DatabaseSession& destination, const QString& table, const QString& target,
                        const ColumnDescription& description, const RowCopySettings& settings) {
@@ -98,8 +118,9 @@ RowCopyResult CopyRows(ErrorTrap& trap, UserInterface& ui, DatabaseSession& sour
         RowSet count = source.query(
             QStringLiteral("SELECT COUNT(*) FROM ") + QuoteIdentifier(table), ResultMode::Buffered);
         result.expectedRows = count.field(0).text().toLongLong();
-        rows = source.query(BuildSelectStatement(table, description, settings.castAsDouble),
-                            ResultMode::Streamed);
+        rows = source.query(
+            BuildSelectStatement(table, description, settings.castAsDouble, settings.fullStructure),
+            ResultMode::Streamed);
     });
     if (settings.observer) {
         settings.observer->tableStarted(table, settings.tableIndex, settings.tableCount,
@@ -116,14 +137,17 @@ RowCopyResult CopyRows(ErrorTrap& trap, UserInterface& ui, DatabaseSession& sour
     std::vector<DatabaseSession*> writers;
     if (settings.writers > 1 && settings.writerSessions && result.expectedRows >= kParallelRows)
         writers = settings.writerSessions();
+    const QString columnList = settings.fullStructure
+                                   ? QStringLiteral(" (%1)").arg(StoredColumns(description))
+                                   : QString();
     if (writers.size() > 1) {
-        CopyInParallel(trap, ui, rows, writers, target, forms, settings, result);
+        CopyInParallel(trap, ui, rows, writers, target, forms, columnList, settings, result);
         if (rows.isOpen()) trap.step(222, [&] { rows.close(); });
         return result;
     }
     const int columns = static_cast<int>(forms.size());
     BatchWriter writer(destination, target, std::move(forms), settings.transactional,
-                       settings.backslashEscapes, settings.limits);
+                       settings.backslashEscapes, settings.limits, columnList);
     EventPump pump(ui);
     std::vector<FieldValue> values(static_cast<size_t>(columns));
     bool stopped = false;
@@ -138,6 +162,7 @@ RowCopyResult CopyRows(ErrorTrap& trap, UserInterface& ui, DatabaseSession& sour
                 for (int c = 0; c < columns; ++c)
                     values[static_cast<size_t>(c)] = block->value(r, c);
                 ++result.rowsRead;
+                if (settings.digests) settings.digests->add(values.data(), columns);
                 if (!writer.addRow(values.data())) break;
                 ui.setProgress(100.0 * static_cast<double>(result.rowsRead) /
                                static_cast<double>(qMax(result.expectedRows, result.rowsRead)));

@@ -11,6 +11,7 @@ namespace tablemill {
 
 class DatabaseSession;
 class ErrorTrap;
+class RowDigests;
 class SendObserver;
 class UserInterface;
 struct ColumnDescription;
@@ -28,6 +29,12 @@ struct RowCopySettings {
     // which `writerSessions` opens (empty when they cannot be opened).
     int writers = 1;
     std::function<std::vector<DatabaseSession*>()> writerSessions;
+    // The target has the source's own definition: its generated columns compute their values,
+    // so they are neither read nor written, and the INSERT names its columns (INVISIBLE ones
+    // too).
+    bool fullStructure = false;
+    // When set, every row read adds its digest here, for a verify after the copy.
+    RowDigests* digests = nullptr;
 };
 
 struct RowCopyResult {
@@ -51,9 +58,14 @@ struct RowCopyResult {
 // The SELECT that reads a table's rows. FLOAT columns are read as DOUBLE: the server prints a
 // FLOAT with six digits, which does not parse back to the stored value. Servers without
 // CAST(... AS DOUBLE) multiply by 1e0 instead, which is as exact (the sign of -0 included).
-// Columns that SELECT * leaves out (INVISIBLE ones) are named.
+// Columns that SELECT * leaves out (INVISIBLE ones) are named. With `storedOnly`, generated
+// columns are left out.
 QString BuildSelectStatement(const QString& table, const ColumnDescription& description,
-                             bool castAsDouble = true);
+                             bool castAsDouble = true, bool storedOnly = false);
+
+// The columns a copy of the source's own definition is written through: "`a`,`b`", every
+// column but the generated ones.
+QString StoredColumns(const ColumnDescription& description);
 
 // Streams every row of `table` from `source` into the table `target` on `destination`, moving
 // the progress value per row. Reading failures go to the handler's trap (steps 202 to 222).

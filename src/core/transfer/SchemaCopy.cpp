@@ -30,6 +30,12 @@ void ReadColumnDescription(ErrorTrap& trap, UserInterface& ui, DatabaseSession& 
             description.collations.append(collation.isNull() ? QString() : collation.text());
             description.hidden.append(
                 extra.contains(QLatin1String("INVISIBLE"), Qt::CaseInsensitive));
+            // VIRTUAL GENERATED and STORED GENERATED; PERSISTENT on older MariaDB. MySQL's
+            // DEFAULT_GENERATED is an ordinary column with an expression as its default.
+            description.generated.append(
+                extra.contains(QLatin1String("VIRTUAL"), Qt::CaseInsensitive) ||
+                extra.contains(QLatin1String("STORED GENERATED"), Qt::CaseInsensitive) ||
+                extra.contains(QLatin1String("PERSISTENT"), Qt::CaseInsensitive));
         });
         if (!trap.step(178, [&] { rows.moveNext(); })) break;
     }

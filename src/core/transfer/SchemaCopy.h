@@ -14,16 +14,18 @@ class UserInterface;
 struct ColumnDescription {
     QStringList names;
     QStringList types;
-    // Per column: its collation (null for columns that hold no text) and whether SELECT *
-    // leaves it out (an INVISIBLE column).
+    // Per column: its collation (null for columns that hold no text), whether SELECT *
+    // leaves it out (an INVISIBLE column) and whether the server computes it (a generated one).
     QStringList collations;
     QList<bool> hidden;
+    QList<bool> generated;
 
     void clear() {
         names.clear();
         types.clear();
         collations.clear();
         hidden.clear();
+        generated.clear();
     }
     bool anyHidden() const { return hidden.contains(true); }
 };

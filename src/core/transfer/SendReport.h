@@ -14,22 +14,29 @@ enum class TableResult {
     Copied,   // every row read was written
     Skipped,  // the destination has it and the user answered No
     NotSent,  // an earlier failure or a stop request ended the send before this table
-    Failed,   // a statement was refused or the table could not be read; `failure` says why
+    // A statement was refused, the table could not be read, its verify found rows that differ,
+    // or (full structure) its foreign keys could not be added; `failure` says why.
+    Failed,
 };
 
 struct TableOutcome {
     QString table;
     TableResult result = TableResult::NotSent;
-    qint64 rows = 0;          // rows written, never a count taken before the copy
-    qint64 bytes = 0;         // bytes of the values written
-    qint64 milliseconds = 0;  // time copying this table, without time spent on questions
-    bool replaced = false;    // an overwrite the user confirmed put the copy in place
-    bool snapshot = true;     // read inside the send's consistent snapshot
+    qint64 rows = 0;           // rows written, never a count taken before the copy
+    qint64 bytes = 0;          // bytes of the values written
+    qint64 milliseconds = 0;   // time copying this table, without time spent on questions
+    bool replaced = false;     // an overwrite the user confirmed put the copy in place
+    qint64 differingRows = 0;  // a verify's count of rows that differ between source and copy
+    // Read inside the send's consistent snapshot; false for a table whose engine keeps none
+    // (MyISAM, Aria, MEMORY), which is read as it stands when its turn comes, and for every
+    // table when the source could not open one. Meaningful for tables that were read.
+    bool snapshot = true;
     StatementFailure failure;
 };
 
 // The outcome of one send, a line per selected table in the order the send handled them
-// (last list entry first).
+// (last list entry first; with the full structure, a table that other selected tables point at
+// in the destination after them, and views after every table).
 struct SendReport {
     std::vector<TableOutcome> tables;
     bool interrupted = false;  // a stop request ended the send
@@ -52,7 +59,19 @@ class SendObserver {
         Q_UNUSED(rows);
         Q_UNUSED(bytes);
     }
+    // Every row of the current table is written and committed; a verify reads them back next.
+    virtual void verifying(const QString& table) { Q_UNUSED(table); }
     virtual void tableFinished(const TableOutcome& outcome) { Q_UNUSED(outcome); }
+};
+
+// How the destination table is made.
+enum class SendStructure {
+    Default,  // CREATE TABLE from the columns' names and types only
+    // The source's own definition (SHOW CREATE TABLE with the name put in): keys, defaults,
+    // NOT NULL, AUTO_INCREMENT, generated columns computed again, comments, character set,
+    // engine, partitioning. Secondary keys are added after the rows, foreign keys after every
+    // table of the send exists; a view is made again as a view, without rows.
+    Full,
 };
 
 struct SendOptions {
@@ -63,6 +82,10 @@ struct SendOptions {
     // Destination sessions that write a large table at once: 0 chooses from the destination
     // server's processors (at most 4); 1 writes every table through one session.
     int writers = 0;
+    // After each table, read the destination's rows back and compare them with the rows sent;
+    // a difference fails the table (a replaced table keeps its old contents).
+    bool verify = false;
+    SendStructure structure = SendStructure::Default;
 };
 
 }  // namespace tablemill

@@ -3,12 +3,18 @@
 #include <QElapsedTimer>
 
 #include "ExecuteSQL.h"
+#include "ForeignKeys.h"
 #include "RowCopy.h"
+#include "RowDigests.h"
 #include "SchemaCopy.h"
+#include "SendOrder.h"
+#include "SourceSnapshot.h"
 #include "SqlText.h"
 #include "TableBuilder.h"
+#include "TableDefinition.h"
 #include "TransferLists.h"
 #include "TransferSetup.h"
+#include "VerifyCopy.h"
 #include "app/ErrorTrap.h"
 #include "app/LocationTexts.h"
 #include "app/UserInterface.h"
@@ -33,19 +39,31 @@ StatementFailure ReadFailure() {
     return {0, QStringLiteral("The source table could not be read to its end.")};
 }
 
+StatementFailure DefinitionFailure() {
+    return {0, QStringLiteral("The source table's definition could not be read.")};
+}
+
+StatementFailure ForeignKeysNotAdded() {
+    return {0, QStringLiteral("Its foreign keys were not added: the send ended before them.")};
+}
+
 bool StopRequested(const SendOptions& options) {
     return options.stop && options.stop->load(std::memory_order_relaxed);
 }
 
-// The selected entries, in the order a send copies them: from the last entry to the first.
-std::vector<int> SelectedIndexes(ErrorTrap& trap, const TableList& from) {
-    std::vector<int> indexes;
+// The selected entries' names, in the order a send copies them: from the last entry to the
+// first.
+QStringList SelectedTables(ErrorTrap& trap, const TableList& from) {
+    QStringList tables;
     for (int i = from.count() - 1; i >= 0; --i) {
         bool selected = false;
         trap.step(146, [&] { selected = from.isSelected(i); });
-        if (selected) indexes.push_back(i);
+        if (!selected) continue;
+        QString table;
+        trap.step(148, [&] { table = from.text(i); });
+        tables.append(table);
     }
-    return indexes;
+    return tables;
 }
 
 // One send: both sessions, their setup and what the tables screen shows of it.
@@ -67,14 +85,26 @@ class Send {
   private:
     // "Send Table(s) to MySQL #2" numbers its steps two higher from 250 on.
     int late(int step) const { return toTwo_ ? step + 2 : step; }
+    bool full() const { return options_.structure == SendStructure::Full; }
     void open();
     // Copies one table; false once nothing more may be written in this send.
     bool copy(TableOutcome& outcome, int index, int count);
+    // What a table needs once its rows are in: its secondary keys, then the verify.
+    enum class Settled { Done, Refused, Stopped };
+    Settled settle(TableOutcome& outcome, const QString& target, const TableDefinition& definition,
+                   const ColumnDescription& description, RowDigests* sent,
+                   StatementFailure& failure);
+    void addForeignKeys();
     bool fail(TableOutcome& outcome, TableBuilder& builder, const StatementFailure& failure,
               bool show);
     // The destination sessions that write a large table at once, the send's own among them;
     // opened on first use and kept for the rest of the send. Empty when they cannot be opened.
     std::vector<DatabaseSession*> writerSessions();
+    // A refusal once the copy exists: a replaced table keeps its old contents, a new one what
+    // was written, and is listed.
+    bool refuse(TableOutcome& outcome, TableBuilder& builder, const StatementFailure& failure);
+    // Interrupted: what this send began of the table goes, the old table stays.
+    bool stopped(TableOutcome& outcome, TableBuilder& builder);
 
     UserInterface& ui_;
     const ProfileSource& profiles_;
@@ -87,6 +117,10 @@ class Send {
     DatabaseSession sourceSession_;
     DatabaseSession destinationSession_;
     TransferSetup setup_;
+    SourceCatalog catalog_;
+    bool snapshot_ = false;  // the source reads inside one consistent snapshot
+    References references_;
+    ForeignKeys foreignKeys_;
     SendReport report_;
     std::vector<std::unique_ptr<DatabaseSession>> extraWriters_;
     bool writersOpened_ = false;
@@ -130,8 +164,14 @@ void Send::open() {
             profiles_.connectionString(OtherSide(source_), ConnectionStringStyle::Standard));
     });
     if (sourceSession_.isOpen() && destinationSession_.isOpen()) {
-        trap_.step(
-            130, [&] { setup_ = PrepareTransfer(sourceSession_, destinationSession_, kTimeout); });
+        trap_.step(130, [&] {
+            setup_ = PrepareTransfer(sourceSession_, destinationSession_, kTimeout);
+            // Every table is read as of this moment, until the session closes.
+            StartSnapshot(sourceSession_);
+            snapshot_ = true;
+            catalog_ = ReadSourceCatalog(sourceSession_);
+            if (full()) references_ = ReadReferences(destinationSession_);
+        });
     }
 }
 
@@ -142,19 +182,21 @@ SendReport Send::run() {
         return report_;
     }
     open();
-    const std::vector<int> selected = SelectedIndexes(trap_, from_);
-    const int count = static_cast<int>(selected.size());
+    QStringList tables = SelectedTables(trap_, from_);
+    if (full()) tables = FullStructureOrder(tables, catalog_.views, references_);
+    const int count = static_cast<int>(tables.size());
     // Once a statement has been refused nothing more is written, so later tables are neither
     // asked about nor replaced: a confirmed overwrite never loses a table without its copy.
     bool carryOn = true;
     for (int k = 0; k < count; ++k) {
         TableOutcome outcome;
-        trap_.step(148, [&] { outcome.table = from_.text(selected[static_cast<size_t>(k)]); });
+        outcome.table = tables[k];
         if (carryOn && StopRequested(options_)) report_.interrupted = true;
         if (carryOn && !report_.interrupted) carryOn = copy(outcome, k + 1, count);
         report_.tables.push_back(outcome);
         if (options_.observer) options_.observer->tableFinished(outcome);
     }
+    addForeignKeys();
 
     const QString sourceString =
         profiles_.connectionString(source_, ConnectionStringStyle::Standard);
@@ -174,6 +216,47 @@ bool Send::fail(TableOutcome& outcome, TableBuilder& builder, const StatementFai
     outcome.result = TableResult::Failed;
     outcome.failure = failure;
     return false;
+}
+
+bool Send::refuse(TableOutcome& outcome, TableBuilder& builder, const StatementFailure& failure) {
+    if (builder.replacing()) return fail(outcome, builder, failure, true);
+    // The rows before a refused one stay, as one statement per row would leave them.
+    ShowRuntimeError(ui_, failure);
+    trap_.step(late(260), [&] { to_.append(outcome.table); });
+    outcome.result = TableResult::Failed;
+    outcome.failure = failure;
+    return false;
+}
+
+bool Send::stopped(TableOutcome& outcome, TableBuilder& builder) {
+    builder.discard();
+    report_.interrupted = true;
+    outcome.result = TableResult::NotSent;
+    outcome.rows = 0;
+    outcome.bytes = 0;
+    return false;
+}
+
+Send::Settled Send::settle(TableOutcome& outcome, const QString& target,
+                           const TableDefinition& definition, const ColumnDescription& description,
+                           RowDigests* sent, StatementFailure& failure) {
+    // Keys built once over all the rows cost less than keys kept up to date row by row.
+    const QString keys = full() ? definition.addSecondaryKeys(target) : QString();
+    if (!keys.isEmpty() && !TryExecute(destinationSession_, QByteArrayView(keys.toUtf8()), failure))
+        return Settled::Refused;
+    if (!sent) return Settled::Done;
+    if (options_.observer) options_.observer->verifying(outcome.table);
+    const QString select =
+        BuildSelectStatement(target, description, setup_.destinationCastAsDouble, full());
+    const CopyCheck check = CompareCopy(ui_, destinationSession_, select, *sent, options_.stop);
+    if (check.stopped) return Settled::Stopped;
+    if (check.differing == 0) return Settled::Done;
+    failure = check.failure;
+    if (check.differing > 0) {
+        outcome.differingRows = check.differing;
+        failure = DifferenceFailure(outcome.table, check.differing);
+    }
+    return Settled::Refused;
 }
 
 bool Send::copy(TableOutcome& outcome, int index, int count) {
@@ -202,15 +285,29 @@ bool Send::copy(TableOutcome& outcome, int index, int count) {
     }
     QElapsedTimer clock;
     clock.start();
+    outcome.snapshot = snapshot_ && !catalog_.withoutSnapshot.contains(table);
 
+    // With the full structure a view is made again as a view: it has no rows of its own.
+    const bool view = full() && catalog_.views.contains(table);
     ColumnDescription description;
-    ReadColumnDescription(trap_, ui_, sourceSession_, table, description);
-    const auto createStatement = [&](const QString& name) {
-        return BuildCreateStatement(name, description, &setup_.defaults);
-    };
+    if (!view) ReadColumnDescription(trap_, ui_, sourceSession_, table, description);
+    TableDefinition definition;
+    if (full() &&
+        !trap_.step(184, [&] { definition = TableDefinition::Read(sourceSession_, table); })) {
+        outcome.result = TableResult::Failed;  // shown by the trap
+        outcome.failure = DefinitionFailure();
+        return true;
+    }
+    const CopyRecipe recipe{[&](const QString& name) {
+                                return full() ? definition.create(name, true)
+                                              : BuildCreateStatement(name, description,
+                                                                     &setup_.defaults);
+                            },
+                            full() ? StoredColumns(description) : QString(), definition.isView()};
+    const QString create = full() ? definition.create(builder.workingName(), false)
+                                  : recipe.create(builder.workingName());
     StatementFailure failure;
-    if (!TryExecute(destinationSession_,
-                    QByteArrayView(createStatement(builder.workingName()).toUtf8()), failure)) {
+    if (!TryExecute(destinationSession_, QByteArrayView(create.toUtf8()), failure)) {
         // The table does not exist, so its name is not listed.
         ShowRuntimeError(ui_, failure);
         outcome.result = TableResult::Failed;
@@ -218,74 +315,84 @@ bool Send::copy(TableOutcome& outcome, int index, int count) {
         return false;
     }
 
-    RowCopySettings rows;
-    rows.backslashEscapes = setup_.backslashEscapes;
-    rows.transactional = setup_.newTablesTransactional;
-    rows.castAsDouble = setup_.castAsDouble;
-    rows.limits = setup_.limits;
-    rows.observer = options_.observer;
-    rows.stop = options_.stop;
-    rows.tableIndex = index;
-    rows.tableCount = count;
-    rows.writers = options_.writers > 0 ? options_.writers : qBound(1, setup_.destinationCores, 4);
-    rows.writerSessions = [this] { return writerSessions(); };
-    RowCopyResult copied = CopyRows(trap_, ui_, sourceSession_, destinationSession_, table,
-                                    builder.workingName(), description, rows);
-    if (copied.end == RowCopyResult::End::RefusedInParallel) {
-        // Write the table again through one session, so that exactly the rows before the
-        // refused one stay, as one statement per row would leave them.
-        const QString working = QuoteIdentifier(builder.workingName());
-        if (!TryExecute(destinationSession_, QByteArrayView(("DROP TABLE " + working).toUtf8()),
-                        failure) ||
-            !TryExecute(destinationSession_,
-                        QByteArrayView(createStatement(builder.workingName()).toUtf8()), failure)) {
-            return fail(outcome, builder, failure, true);
+    if (!definition.isView()) {
+        RowDigests sent;
+        RowCopySettings rows;
+        rows.backslashEscapes = setup_.backslashEscapes;
+        rows.transactional = setup_.newTablesTransactional;
+        rows.castAsDouble = setup_.castAsDouble;
+        rows.limits = setup_.limits;
+        rows.observer = options_.observer;
+        rows.stop = options_.stop;
+        rows.fullStructure = full();
+        rows.digests = options_.verify ? &sent : nullptr;
+        rows.tableIndex = index;
+        rows.tableCount = count;
+        rows.writers =
+            options_.writers > 0 ? options_.writers : qBound(1, setup_.destinationCores, 4);
+        rows.writerSessions = [this] { return writerSessions(); };
+        // A full definition names its own engine; a plain CREATE gets the destination's.
+        if (full()) {
+            trap_.step(200, [&] {
+                rows.transactional = IsTransactional(destinationSession_, builder.workingName(),
+                                                     rows.backslashEscapes);
+            });
         }
-        rows.writers = 1;
-        copied = CopyRows(trap_, ui_, sourceSession_, destinationSession_, table,
-                          builder.workingName(), description, rows);
-    }
-    outcome.rows = copied.rowsWritten;
-    outcome.bytes = copied.bytesWritten;
-    outcome.milliseconds = clock.elapsed();
-    switch (copied.end) {
-        case RowCopyResult::End::Stopped:
-            // Interrupted: what this send began of the table goes, the old table stays.
-            builder.discard();
-            report_.interrupted = true;
-            outcome.result = TableResult::NotSent;
-            outcome.rows = 0;
-            outcome.bytes = 0;
-            return false;
-        case RowCopyResult::End::Refused:
-            if (builder.replacing()) return fail(outcome, builder, copied.failure, true);
-            // The rows before the refused one stay, as one statement per row would leave them.
-            ShowRuntimeError(ui_, copied.failure);
-            trap_.step(late(260), [&] { to_.append(table); });
-            outcome.result = TableResult::Failed;
-            outcome.failure = copied.failure;
-            return false;
-        case RowCopyResult::End::ReadFailed:
-            if (builder.replacing()) {
-                fail(outcome, builder, ReadFailure(), false);
-                return true;  // shown by the trap, which goes on as after any failed step
+        RowCopyResult copied = CopyRows(trap_, ui_, sourceSession_, destinationSession_, table,
+                                        builder.workingName(), description, rows);
+        if (copied.end == RowCopyResult::End::RefusedInParallel) {
+            // Write the table again through one session, so that exactly the rows before the
+            // refused one stay, as one statement per row would leave them.
+            const QString drop =
+                QStringLiteral("DROP TABLE ") + QuoteIdentifier(builder.workingName());
+            sent = RowDigests();
+            if (!TryExecute(destinationSession_, QByteArrayView(drop.toUtf8()), failure) ||
+                !TryExecute(destinationSession_, QByteArrayView(create.toUtf8()), failure)) {
+                return fail(outcome, builder, failure, true);
             }
-            trap_.step(late(260), [&] { to_.append(table); });
-            outcome.result = TableResult::Failed;
-            outcome.failure = ReadFailure();
-            return true;
-        case RowCopyResult::End::RefusedInParallel:  // written again above
-        case RowCopyResult::End::Complete:
-            break;
+            rows.writers = 1;
+            copied = CopyRows(trap_, ui_, sourceSession_, destinationSession_, table,
+                              builder.workingName(), description, rows);
+        }
+        outcome.rows = copied.rowsWritten;
+        outcome.bytes = copied.bytesWritten;
+        outcome.milliseconds = clock.elapsed();
+        switch (copied.end) {
+            case RowCopyResult::End::Stopped:
+                return stopped(outcome, builder);
+            case RowCopyResult::End::Refused:
+                return refuse(outcome, builder, copied.failure);
+            case RowCopyResult::End::ReadFailed:
+                if (builder.replacing()) {
+                    fail(outcome, builder, ReadFailure(), false);
+                    return true;  // shown by the trap, which goes on as after any failed step
+                }
+                trap_.step(late(260), [&] { to_.append(table); });
+                outcome.result = TableResult::Failed;
+                outcome.failure = ReadFailure();
+                return true;
+            case RowCopyResult::End::RefusedInParallel:  // written again above
+            case RowCopyResult::End::Complete:
+                break;
+        }
+        if (copied.rowsRead != copied.rowsWritten) {
+            return fail(outcome, builder,
+                        {0, QStringLiteral("%1 rows were read but %2 written.")
+                                .arg(copied.rowsRead)
+                                .arg(copied.rowsWritten)},
+                        true);
+        }
+        switch (settle(outcome, builder.workingName(), definition, description,
+                       options_.verify ? &sent : nullptr, failure)) {
+            case Settled::Stopped:
+                return stopped(outcome, builder);
+            case Settled::Refused:
+                return refuse(outcome, builder, failure);
+            case Settled::Done:
+                break;
+        }
     }
-    if (copied.rowsRead != copied.rowsWritten) {
-        return fail(outcome, builder,
-                    {0, QStringLiteral("%1 rows were read but %2 written.")
-                            .arg(copied.rowsRead)
-                            .arg(copied.rowsWritten)},
-                    true);
-    }
-    if (builder.replacing() && !TryRun(failure, [&] { builder.complete(createStatement); })) {
+    if (builder.replacing() && !TryRun(failure, [&] { builder.complete(recipe); })) {
         return fail(outcome, builder, failure, true);
     }
     if (overwrite) trap_.step(160, [&] { ListRemove(to_, table); });
@@ -293,7 +400,27 @@ bool Send::copy(TableOutcome& outcome, int index, int count) {
     outcome.result = TableResult::Copied;
     outcome.replaced = overwrite;
     outcome.milliseconds = clock.elapsed();
+    if (full()) foreignKeys_.copied(table, definition, outcome.snapshot);
     return true;
+}
+
+void Send::addForeignKeys() {
+    // A table without its foreign keys is in place with its rows and other keys; its line in
+    // the report says what it lacks.
+    const auto lacking = [&](const QString& table, const StatementFailure& failure) {
+        for (TableOutcome& outcome : report_.tables) {
+            if (outcome.table != table || outcome.result != TableResult::Copied) continue;
+            outcome.result = TableResult::Failed;
+            outcome.failure = failure;
+        }
+    };
+    QString table;
+    StatementFailure failure;
+    if (!report_.interrupted && !foreignKeys_.addAll(destinationSession_, table, failure)) {
+        ShowRuntimeError(ui_, failure);
+        lacking(table, failure);
+    }
+    for (const QString& pending : foreignKeys_.pending()) lacking(pending, ForeignKeysNotAdded());
 }
 
 }  // namespace

@@ -40,10 +40,15 @@ QString TableBuilder::OldName(const QString& table) {
     return SideName(QStringLiteral("old"), table);
 }
 
+void TableBuilder::dropIfExists(const QString& names) {
+    // Each statement leaves the other kind alone (with a note).
+    destination_.execute(QStringLiteral("DROP TABLE IF EXISTS ") + names);
+    destination_.execute(QStringLiteral("DROP VIEW IF EXISTS ") + names);
+}
+
 void TableBuilder::removeLeftovers() {
-    destination_.execute(
-        QStringLiteral("DROP TABLE IF EXISTS %1, %2")
-            .arg(QuoteIdentifier(NewName(table_)), QuoteIdentifier(OldName(table_))));
+    dropIfExists(QStringLiteral("%1, %2").arg(QuoteIdentifier(NewName(table_)),
+                                              QuoteIdentifier(OldName(table_))));
 }
 
 void TableBuilder::prepareReplace() {
@@ -81,7 +86,7 @@ void TableBuilder::prepareReplace() {
     }
 }
 
-void TableBuilder::complete(const std::function<QString(const QString&)>& createStatement) {
+void TableBuilder::complete(const CopyRecipe& recipe) {
     if (!replacing_) return;
     const QString table = QuoteIdentifier(table_);
     const QString copy = QuoteIdentifier(newName_);
@@ -92,16 +97,22 @@ void TableBuilder::complete(const std::function<QString(const QString&)>& create
     } catch (const DatabaseError& e) {
         if (e.number() != kTableAccessDenied && e.number() != kDatabaseAccessDenied) throw;
         // No right to rename: the statements of a plain overwrite, from the complete copy.
-        destination_.execute(QStringLiteral("DROP TABLE ") + table);
-        destination_.execute(createStatement(table_));
-        destination_.execute(QStringLiteral("INSERT INTO %1 SELECT * FROM %2").arg(table, copy));
-        destination_.execute(QStringLiteral("DROP TABLE ") + copy);
+        dropIfExists(table);
+        destination_.execute(recipe.create(table_));
+        if (!recipe.view) {
+            destination_.execute(
+                recipe.columns.isEmpty()
+                    ? QStringLiteral("INSERT INTO %1 SELECT * FROM %2").arg(table, copy)
+                    : QStringLiteral("INSERT INTO %1 (%3) SELECT %3 FROM %2")
+                          .arg(table, copy, recipe.columns));
+        }
+        dropIfExists(copy);
         replacing_ = false;
         return;
     }
     replacing_ = false;
     try {
-        destination_.execute(QStringLiteral("DROP TABLE ") + old);
+        dropIfExists(old);
     } catch (const DatabaseError&) {
         // The copy is in place; the next send of this table removes what is left.
     }
@@ -109,8 +120,7 @@ void TableBuilder::complete(const std::function<QString(const QString&)>& create
 
 void TableBuilder::discard() {
     try {
-        destination_.execute(QStringLiteral("DROP TABLE IF EXISTS ") +
-                             QuoteIdentifier(workingName()));
+        dropIfExists(QuoteIdentifier(workingName()));
     } catch (const DatabaseError&) {
         // A lost connection: the next send of this table removes the side table.
     }

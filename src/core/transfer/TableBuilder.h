@@ -7,12 +7,21 @@ namespace tablemill {
 
 class DatabaseSession;
 
+// How the complete copy is made again under the table's own name where the account may not
+// rename: the statement that creates it under a name, and what moves its rows.
+struct CopyRecipe {
+    std::function<QString(const QString&)> create;
+    // "`a`,`b`": the columns whose values move (generated ones compute theirs); empty: all.
+    QString columns;
+    bool view = false;  // a view has no rows to move
+};
+
 // Owns the fate of one destination table during a send. A new table is built under its own
 // name. A table that replaces an existing one (a confirmed overwrite) is built beside it under
 // a name of its own and put in place only once complete, so that a refusal, an error, a stop
 // request, a lost connection or a kill at any moment leaves the old table unchanged or the
 // complete copy, never a part. This is the only code that drops, renames or cleans up
-// leftovers of a send.
+// leftovers of a send. What it builds may be a table or a view, and so may what it replaces.
 class TableBuilder {
   public:
     TableBuilder(DatabaseSession& destination, QString table, bool backslashEscapes);
@@ -35,14 +44,17 @@ class TableBuilder {
     static QString OldName(const QString& table);
 
     // Puts the complete copy in place: one atomic RENAME where the account may rename, else a
-    // DROP, CREATE (from `createStatement` given the name) and INSERT ... SELECT, which need
-    // only the privileges of a plain overwrite. Throws DatabaseError.
-    void complete(const std::function<QString(const QString&)>& createStatement);
+    // DROP, CREATE (from the recipe) and INSERT ... SELECT, which need only the privileges of
+    // a plain overwrite. Throws DatabaseError.
+    void complete(const CopyRecipe& recipe);
     // Leaves the destination as it was before the send: drops the copy beside the old table,
     // or the part of a new table this send created.
     void discard();
 
   private:
+    // Drops `names` (comma-separated, quoted) whether each is a table or a view.
+    void dropIfExists(const QString& names);
+
     DatabaseSession& destination_;
     QString table_;
     QString newName_;

@@ -90,18 +90,20 @@ TransferSetup PrepareTransfer(DatabaseSession& source, DatabaseSession& destinat
     // Instants travel in UTC, so TIMESTAMP values neither shift between zones nor fold in a
     // daylight-saving hour. A global sql_select_limit would cut every read short (= DEFAULT
     // would take the global value back). The source streams its rows while the destination
-    // writes: the server must wait for us. The source's mode must not pad or respell values.
-    // A session also waits while the other works or the user thinks over a question: a short
-    // global wait_timeout must not end it.
+    // writes: the server must wait for us. The source's mode must not pad or respell values,
+    // and a definition it shows names everything in backquotes. A session also waits while
+    // the other works or the user thinks over a question: a short global wait_timeout must not
+    // end it.
     source.execute(QStringLiteral("SET SESSION time_zone = '+00:00', "
                                   "sql_select_limit = 18446744073709551615, "
                                   "sql_mode = 'NO_ENGINE_SUBSTITUTION', net_write_timeout = %1, "
-                                  "wait_timeout = %2")
+                                  "wait_timeout = %2, sql_quote_show_create = 1")
                        .arg(timeoutSeconds)
                        .arg(kIdleSeconds));
     LiftTimeLimits(source);
     PinDestinationSession(destination, timeoutSeconds);
     setup.castAsDouble = HasCastAsDouble(source);
+    setup.destinationCastAsDouble = HasCastAsDouble(destination);
     setup.sameDatabase = SameDatabase(source, destination);
     setup.backslashEscapes = destination.backslashEscapes();
 

@@ -20,12 +20,13 @@ struct TransferSetup {
     bool sameDatabase = false;
     // The destination reads a backslash inside '...' as an escape (no NO_BACKSLASH_ESCAPES).
     bool backslashEscapes = true;
-    // The source's server runs CAST(... AS DOUBLE).
+    // The source's (and the destination's) server runs CAST(... AS DOUBLE).
     bool castAsDouble = true;
     // Tables created without an engine clause get an engine that rolls back a refused
     // statement: asked once per send.
     bool newTablesTransactional = false;
     int destinationCores = 1;  // what the destination server says it has
+    bool destinationCastAsDouble = true;
     DestinationDefaults defaults;
     BatchWriter::Limits limits;
 };

@@ -3,6 +3,7 @@
 #include <QListView>
 #include <QProgressBar>
 
+#include "SendChoices.h"
 #include "app/AppIcon.h"
 #include "app/ErrorTrap.h"
 #include "app/FormLayout.h"
@@ -74,6 +75,9 @@ Form2::Form2(Windows& windows)
         listView->setSelectionModel(list(side).selectionModel());
         delete ownSelection;
     }
+    sendChoices_ = std::make_unique<SendChoices>(windows.settings(), *this);
+    sendChoices_->addTo(*view("List1"));
+    sendChoices_->addTo(*view("List2"));
     ownUi_.setProgressBar(static_cast<QProgressBar*>(control("ProgressBar1")));
     for (const ButtonHandler& button : kHandlers) {
         const Handler handler = button.handler;
@@ -139,11 +143,11 @@ void Form2::PushButton7_Click() {
 }
 
 void Form2::PushButton3_Click() {
-    SendTables(ui(), windows_.form1(), list1_, list2_, Side::One);
+    SendTables(ui(), windows_.form1(), list1_, list2_, Side::One, sendChoices_->options());
 }
 
 void Form2::PushButton8_Click() {
-    SendTables(ui(), windows_.form1(), list1_, list2_, Side::Two);
+    SendTables(ui(), windows_.form1(), list1_, list2_, Side::Two, sendChoices_->options());
 }
 
 void Form2::PushButton4_Click() {

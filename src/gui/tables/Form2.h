@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <memory>
 
 #include "app/MainWindow.h"
 #include "connection/ConnectionProfile.h"
@@ -10,6 +11,7 @@ class QListView;
 
 namespace tablemill {
 
+class SendChoices;
 class Windows;
 
 inline const QString kContactPage = QStringLiteral("https://www.brindlewick.example/contact");
@@ -18,7 +20,8 @@ inline const QString kContactPage = QStringLiteral("https://www.brindlewick.exam
 QString TablesHelpText();
 
 // The tables screen: the tables of both databases side by side, each list with its selection,
-// send, delete and rename buttons, the transfer's progress bar, "< Back" and "Help".
+// send, delete and rename buttons, the transfer's progress bar, "< Back" and "Help". Each list's
+// context menu holds the send choices that both Send buttons use.
 class Form2 : public MainWindow {
     Q_OBJECT
 
@@ -60,6 +63,7 @@ class Form2 : public MainWindow {
 
     TableList list1_;
     TableList list2_;
+    std::unique_ptr<SendChoices> sendChoices_;
 };
 
 }  // namespace tablemill

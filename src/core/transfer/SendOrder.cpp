@@ -1,0 +1,45 @@
+#include "SendOrder.h"
+
+#include "connection/DatabaseSession.h"
+
+namespace tablemill {
+
+References ReadReferences(DatabaseSession& destination) {
+    References references;
+    RowSet rows = destination.query(
+        QStringLiteral("SELECT TABLE_NAME, REFERENCED_TABLE_NAME FROM "
+                       "information_schema.REFERENTIAL_CONSTRAINTS WHERE CONSTRAINT_SCHEMA = "
+                       "DATABASE() AND UNIQUE_CONSTRAINT_SCHEMA = DATABASE()"),
+        ResultMode::Buffered);
+    for (; !rows.eof(); rows.moveNext())
+        references.append({rows.field(0).text(), rows.field(1).text()});
+    return references;
+}
+
+QStringList FullStructureOrder(const QStringList& tables, const QSet<QString>& views,
+                               const References& references) {
+    QStringList waiting;
+    QStringList later;
+    for (const QString& table : tables) (views.contains(table) ? later : waiting).append(table);
+    QStringList order;
+    // Whether a table of the send that points at `table` has still to come.
+    const auto pointedAtFromWaiting = [&](const QString& table) {
+        for (const auto& [from, to] : references) {
+            if (to == table && from != table && waiting.contains(from)) return true;
+        }
+        return false;
+    };
+    while (!waiting.isEmpty()) {
+        qsizetype next = 0;  // tables that point at each other keep their order
+        for (qsizetype i = 0; i < waiting.size(); ++i) {
+            if (!pointedAtFromWaiting(waiting[i])) {
+                next = i;
+                break;
+            }
+        }
+        order.append(waiting.takeAt(next));
+    }
+    return order + later;
+}
+
+}  // namespace tablemill

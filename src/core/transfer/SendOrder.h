@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QList>
+#include <QPair>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+namespace tablemill {
+
+class DatabaseSession;
+
+// The destination's foreign keys between two tables of its database: (table, the table it
+// points at).
+using References = QList<QPair<QString, QString>>;
+References ReadReferences(DatabaseSession& destination);
+
+// The order in which a send with the full structure handles `tables` (given in the send's own
+// order). A table that other tables of the send point at in the destination comes after them:
+// each of those is replaced first, by a copy whose foreign keys come at the end of the send, so
+// the table is no longer pointed at when its turn comes (otherwise its replacement would be
+// refused, as its DROP would be). Views come after every table, so that what they read exists.
+// Otherwise the order stays.
+QStringList FullStructureOrder(const QStringList& tables, const QSet<QString>& views,
+                               const References& references);
+
+}  // namespace tablemill

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QString>
+#include <atomic>
+
+#include "ExecuteSQL.h"
+
+namespace tablemill {
+
+class DatabaseSession;
+class RowDigests;
+class UserInterface;
+
+// What reading a copy back found.
+struct CopyCheck {
+    bool stopped = false;   // a stop request ended the reading
+    qint64 differing = -1;  // rows that differ; -1 when the copy could not be read (`failure`)
+    StatementFailure failure;
+};
+
+// Reads every row of a copy through `select` on `destination` and compares the rows' digests
+// with those of the rows sent (`sent`, taken as they streamed past), letting window events run
+// and stopping when `stop` is set.
+CopyCheck CompareCopy(UserInterface& ui, DatabaseSession& destination, const QString& select,
+                      RowDigests& sent, const std::atomic<bool>* stop);
+
+// Why a table whose copy differs from its source failed.
+StatementFailure DifferenceFailure(const QString& table, qint64 differing);
+
+}  // namespace tablemill
