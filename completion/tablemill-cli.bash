@@ -5,7 +5,7 @@ _tablemill_cli_commands="profile test list send delete rename"
 _tablemill_cli_options_all="--help --version --verbose -v --quiet -q"
 _tablemill_cli_options_connecting="--one --two --defaults-file --password-stdin"
 _tablemill_cli_options_reporting="--json"
-_tablemill_cli_options_send="--all --overwrite --yes -y --no -n --dry-run"
+_tablemill_cli_options_send="--all --overwrite --yes -y --no -n --verify --structure --writers --dry-run"
 _tablemill_cli_profile_fields="server user password database port socket ssl-mode ssl-ca"
 
 # The options of one command.
@@ -37,7 +37,7 @@ _tablemill_cli() {
             --one=* | --two=* | --defaults-file=*)
                 connection+=("$word")
                 [[ $word == --defaults-file=* ]] && passwords=yes ;;
-            --overwrite) ((i++)) ;;
+            --overwrite | --structure | --writers) ((i++)) ;;
             -*) ;;
             *)
                 if [[ -z $command ]]; then command=$word
@@ -48,11 +48,14 @@ _tablemill_cli() {
 
     case $prev in
         --overwrite) COMPREPLY=($(compgen -W "ask yes no" -- "$cur")); return ;;
+        --structure) COMPREPLY=($(compgen -W "columns full" -- "$cur")); return ;;
+        --writers) return ;;
         --defaults-file) COMPREPLY=($(compgen -f -- "$cur")); return ;;
         --one | --two) return ;;
     esac
     case $cur in
         --overwrite=*) COMPREPLY=($(compgen -W "ask yes no" -- "${cur#*=}")); return ;;
+        --structure=*) COMPREPLY=($(compgen -W "columns full" -- "${cur#*=}")); return ;;
         --defaults-file=*) COMPREPLY=($(compgen -f -- "${cur#*=}")); return ;;
         -*) COMPREPLY=($(compgen -W "$(_tablemill_cli_options "$command")" -- "$cur")); return ;;
     esac

@@ -114,6 +114,24 @@ void Apply(Invocation& run, const GivenOption& given) {
     if (name == QLatin1String("password-stdin")) run.passwordFromStdin = true;
     if (name == QLatin1String("all")) run.allTables = true;
     if (name == QLatin1String("dry-run")) run.dryRun = true;
+    if (name == QLatin1String("verify")) run.verify = true;
+    if (name == QLatin1String("structure")) {
+        if (given.value != QLatin1String("columns") && given.value != QLatin1String("full")) {
+            throw UsageError(
+                QStringLiteral("--structure takes columns or full, not \"%1\"").arg(given.value),
+                Command::Send);
+        }
+        run.fullStructure = given.value == QLatin1String("full");
+    }
+    if (name == QLatin1String("writers")) {
+        bool ok = false;
+        run.writers = given.value.toInt(&ok);
+        if (!ok || run.writers < 1 || run.writers > 16) {
+            throw UsageError(QStringLiteral("--writers takes a number from 1 to 16, not \"%1\"")
+                                 .arg(given.value),
+                             Command::Send);
+        }
+    }
     const std::optional<Overwrite> overwrite =
         name == QLatin1String("overwrite") ? ParseOverwrite(given.value)
         : name == QLatin1String("yes")     ? std::optional(Overwrite::Yes)

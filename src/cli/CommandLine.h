@@ -32,6 +32,9 @@ struct Invocation {
     // there is one.
     std::optional<Overwrite> overwrite;
     bool dryRun = false;
+    bool verify = false;
+    bool fullStructure = false;
+    int writers = 0;  // 0: the core chooses
     bool json = false;
     bool verbose = false;
     bool quiet = false;

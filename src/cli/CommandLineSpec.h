@@ -86,6 +86,16 @@ inline constexpr OptionSpec kOptions[] = {
      "is one; otherwise the table is skipped and the run exits 1."},
     {"yes", 'y', nullptr, kSend, "Same as --overwrite=yes."},
     {"no", 'n', nullptr, kSend, "Same as --overwrite=no."},
+    {"verify", 0, nullptr, kSend,
+     "Reads each copy back and compares every value with the rows sent; a copy that differs\n"
+     "fails, and a replaced table keeps its old contents."},
+    {"structure", 0, "columns|full", kSend,
+     "columns (the default): each table gets its columns' names and types. full: the source's\n"
+     "own definition (keys, indexes, defaults, AUTO_INCREMENT, generated columns, engine,\n"
+     "partitions), foreign keys once every table exists, views as views."},
+    {"writers", 0, "N", kSend,
+     "Destination sessions that write a large table at once (1 to 16); by default one per\n"
+     "processor of the destination server, at most 4."},
     {"dry-run", 0, nullptr, kSend,
      "Shows what the send would do (each table, whether it would be replaced, the CREATE\n"
      "statement) on standard output, and changes nothing."},

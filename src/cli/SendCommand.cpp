@@ -92,7 +92,13 @@ int RunSend(const Invocation& run, const ProfileSource& profiles, Console& conso
     ui.setSending(true);
     {
         const interrupt::GracefulStop graceful;
-        SendTables(ui, profiles, list1, list2, run.side, {&progress, &interrupt::StopFlag()});
+        SendOptions options;
+        options.observer = &progress;
+        options.stop = &interrupt::StopFlag();
+        options.verify = run.verify;
+        options.structure = run.fullStructure ? SendStructure::Full : SendStructure::Default;
+        options.writers = run.writers;
+        SendTables(ui, profiles, list1, list2, run.side, options);
     }
     const int status = outcomes.exitStatus(ui.errorLines());
     if (!run.quiet || status != 0) {

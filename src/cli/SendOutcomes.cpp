@@ -111,7 +111,11 @@ QStringList SendOutcomes::summary() const {
     qint64 ms = 0;
     QStringList completed;
     QStringList notCompleted;
+    QStringList withoutSnapshot;
     for (const TableNote& note : notes_) {
+        const TableResult end = note.outcome.result;
+        if (!note.outcome.snapshot && (end == TableResult::Copied || end == TableResult::Failed))
+            withoutSnapshot.append(note.outcome.table);
         const QString result = QLatin1String(ResultName(note));
         const int index = result == QLatin1String("copied")    ? 0
                           : result == QLatin1String("skipped") ? 1
@@ -132,6 +136,11 @@ QStringList SendOutcomes::summary() const {
                           .arg(counts[3])
                           .arg(rows)
                           .arg(Bytes(bytes), Duration(ms))};
+    // Their engine keeps no snapshot: they were read as they stood when their turn came.
+    if (!withoutSnapshot.isEmpty()) {
+        lines.append(QStringLiteral("read without a snapshot: ") +
+                     withoutSnapshot.join(QStringLiteral(", ")));
+    }
     if (interrupt::Received() != 0) {
         const QString none = QStringLiteral("none");
         lines.append(
