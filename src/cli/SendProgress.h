@@ -23,6 +23,7 @@ class SendProgress : public SendObserver {
     SendProgress& operator=(const SendProgress&) = delete;
 
     void tableStarted(const QString& table, int index, int count, qint64 estimatedRows) override;
+    void rowsExpected(qint64 rows) override { estimate_ = rows; }
     void rowsWritten(qint64 rows, qint64 bytes) override;
     void tableFinished(const TableOutcome& outcome) override;
 

@@ -122,10 +122,7 @@ RowCopyResult CopyRows(ErrorTrap& trap, UserInterface& ui, DatabaseSession& sour
             BuildSelectStatement(table, description, settings.castAsDouble, settings.fullStructure),
             ResultMode::Streamed);
     });
-    if (settings.observer) {
-        settings.observer->tableStarted(table, settings.tableIndex, settings.tableCount,
-                                        opened ? result.expectedRows : -1);
-    }
+    if (settings.observer && opened) settings.observer->rowsExpected(result.expectedRows);
     if (!opened) {
         result.end = RowCopyResult::End::ReadFailed;
         return result;

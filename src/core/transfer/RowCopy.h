@@ -23,8 +23,6 @@ struct RowCopySettings {
     BatchWriter::Limits limits;
     SendObserver* observer = nullptr;
     const std::atomic<bool>* stop = nullptr;
-    int tableIndex = 1;  // for the observer: table k of n
-    int tableCount = 1;
     // More than one: a large table is written through that many destination sessions at once,
     // which `writerSessions` opens (empty when they cannot be opened).
     int writers = 1;

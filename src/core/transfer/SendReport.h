@@ -54,6 +54,8 @@ class SendObserver {
         Q_UNUSED(count);
         Q_UNUSED(estimatedRows);
     }
+    // The current table's row count, once the source has given it (progress only).
+    virtual void rowsExpected(qint64 rows) { Q_UNUSED(rows); }
     // Totals so far for the current table.
     virtual void rowsWritten(qint64 rows, qint64 bytes) {
         Q_UNUSED(rows);

@@ -285,6 +285,7 @@ bool Send::copy(TableOutcome& outcome, int index, int count) {
     }
     QElapsedTimer clock;
     clock.start();
+    if (options_.observer) options_.observer->tableStarted(table, index, count, -1);
     outcome.snapshot = snapshot_ && !catalog_.withoutSnapshot.contains(table);
 
     // With the full structure a view is made again as a view: it has no rows of its own.
@@ -326,8 +327,6 @@ bool Send::copy(TableOutcome& outcome, int index, int count) {
         rows.stop = options_.stop;
         rows.fullStructure = full();
         rows.digests = options_.verify ? &sent : nullptr;
-        rows.tableIndex = index;
-        rows.tableCount = count;
         rows.writers =
             options_.writers > 0 ? options_.writers : qBound(1, setup_.destinationCores, 4);
         rows.writerSessions = [this] { return writerSessions(); };
