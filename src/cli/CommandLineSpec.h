@@ -95,7 +95,7 @@ inline constexpr OptionSpec kOptions[] = {
      "partitions), foreign keys once every table exists, views as views."},
     {"writers", 0, "N", kSend,
      "Destination sessions that write a large table at once (1 to 16); by default one per\n"
-     "processor of the destination server, at most 4."},
+     "two processors of the destination server, at most 4."},
     {"dry-run", 0, nullptr, kSend,
      "Shows what the send would do (each table, whether it would be replaced, the CREATE\n"
      "statement) on standard output, and changes nothing."},

@@ -250,7 +250,9 @@ TEST_F(CliSend, AnOverwriteStoppedHalfWayLeavesTheOldTableAndTheNextSendCleansUp
         "TABLE_NAME LIKE '#tablemill-%'");
     for (const int signal : {SIGINT, SIGTERM, SIGKILL}) {
         QProcess process;
-        process.start(QStringLiteral(TABLEMILL_CLI_PATH), {"send", "1", "--overwrite=yes", "big"});
+        // Two writers: the parallel copy must stop as cleanly as a single one.
+        process.start(QStringLiteral(TABLEMILL_CLI_PATH),
+                      {"send", "1", "--overwrite=yes", "--writers", "2", "big"});
         ASSERT_TRUE(process.waitForStarted());
         process.closeWriteChannel();
         // Half-way: the copy exists beside the old table and rows are going in.
@@ -268,7 +270,7 @@ TEST_F(CliSend, AnOverwriteStoppedHalfWayLeavesTheOldTableAndTheNextSendCleansUp
         EXPECT_EQ(destination.scalar("SELECT GROUP_CONCAT(id, old) FROM big"), "7theirs")
             << "signal " << signal;
     }
-    const CliRun again = RunCli({"send", "1", "--overwrite=yes", "big"});
+    const CliRun again = RunCli({"send", "1", "--overwrite=yes", "--writers=2", "big"});
     EXPECT_EQ(again.exitCode, 0) << again.err.toStdString();
     EXPECT_EQ(destination.scalar("SELECT COUNT(*) FROM big"), "400000");
     EXPECT_EQ(destination.scalar(sideTables), "0");

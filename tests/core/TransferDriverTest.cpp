@@ -128,7 +128,9 @@ TEST(SendTables, ARejectedRowLeavesExactlyTheRowsBeforeItAndStopsTheSend) {
 
     // a_later is listed on the other side, yet after the stop nobody is asked about it.
     bed.user.expectRuntimeError("Data truncated");
-    bed.send(Side::One);
+    SendOptions twoWriters;
+    twoWriters.writers = 2;
+    SendTables(bed.user, bed.profiles, bed.list1, bed.list2, Side::One, twoWriters);
 
     EXPECT_EQ(bed.user.boxes().size(), 1u);
     EXPECT_EQ(bed.two.scalar("SELECT COUNT(*) FROM c_first"), "2");

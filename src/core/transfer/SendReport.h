@@ -82,7 +82,8 @@ struct SendOptions {
     // left as it was before the send, later tables are not sent.
     const std::atomic<bool>* stop = nullptr;
     // Destination sessions that write a large table at once: 0 chooses from the destination
-    // server's processors (at most 4); 1 writes every table through one session.
+    // server's processors (one per two, at most 4: a writer beside the server's other work
+    // pays only where cores are to spare); 1 writes every table through one session.
     int writers = 0;
     // After each table, read the destination's rows back and compare them with the rows sent;
     // a difference fails the table (a replaced table keeps its old contents).

@@ -128,7 +128,7 @@ class Send {
 
 std::vector<DatabaseSession*> Send::writerSessions() {
     const int wanted =
-        options_.writers > 0 ? options_.writers : qBound(1, setup_.destinationCores, 4);
+        options_.writers > 0 ? options_.writers : qBound(1, setup_.destinationCores / 2, 4);
     if (!writersOpened_) {
         writersOpened_ = true;
         try {
@@ -328,7 +328,7 @@ bool Send::copy(TableOutcome& outcome, int index, int count) {
         rows.fullStructure = full();
         rows.digests = options_.verify ? &sent : nullptr;
         rows.writers =
-            options_.writers > 0 ? options_.writers : qBound(1, setup_.destinationCores, 4);
+            options_.writers > 0 ? options_.writers : qBound(1, setup_.destinationCores / 2, 4);
         rows.writerSessions = [this] { return writerSessions(); };
         // A full definition names its own engine; a plain CREATE gets the destination's.
         if (full()) {
