@@ -1,0 +1,1 @@
+"""The parts of bench/transfer: servers, the shapes of data, the copying tools, timing."""
