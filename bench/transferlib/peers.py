@@ -32,10 +32,10 @@ def _dump_args(copy):
 
 
 class Ours:
-    def __init__(self, cli, jobs=None, label="ours"):
+    def __init__(self, cli, jobs=None):
         self.cli = str(cli)
         self.jobs = ["--jobs", str(jobs)] if jobs else []
-        self.name = f"{label} --jobs {jobs}" if jobs else label
+        self.name = f"ours --jobs {jobs}" if jobs else "ours"
 
     def prepare(self, copy):
         config = _fresh(copy.work / "config")
