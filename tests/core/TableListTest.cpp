@@ -30,6 +30,15 @@ TEST(TableList, RemovingAnEntryKeepsTheOtherEntriesAndFlags) {
     list.removeAt(0);
     EXPECT_TRUE(list.isSelected(0));
     EXPECT_EQ(list.text(0), "c");
+
+    // The name look-up follows every edit: appends, removals, a clear.
+    EXPECT_TRUE(list.containsIgnoringCase("C"));
+    list.append("Orders");
+    EXPECT_TRUE(list.containsIgnoringCase("orders"));
+    list.removeAt(0);
+    EXPECT_FALSE(list.containsIgnoringCase("c"));
+    list.clear();
+    EXPECT_FALSE(list.containsIgnoringCase("orders"));
 }
 
 TEST(TableList, ClearDropsEntriesFlagsAndTheCurrentEntry) {

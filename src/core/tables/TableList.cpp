@@ -79,9 +79,14 @@ void TableList::append(const QString& name) {
 
 void TableList::append(const QStringList& names) {
     if (names.isEmpty()) return;
+    // A send appends a name per table: keep the look-up set instead of building it again.
+    const bool keep = lowerCaseNamesValid_;
     const int first = count();
     model_.insertRows(first, static_cast<int>(names.size()));
     for (int i = 0; i < names.size(); ++i) model_.setData(model_.index(first + i, 0), names[i]);
+    if (!keep) return;
+    for (const QString& name : names) lowerCaseNames_.insert(name.toLower());
+    lowerCaseNamesValid_ = true;
 }
 
 void TableList::removeAt(int index) {
