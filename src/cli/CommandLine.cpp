@@ -1,6 +1,6 @@
 #include "CommandLine.h"
 
-#include "CommandLineSpec.h"
+#include "CommandLineGrammar.h"
 
 #include <QFileInfo>
 
@@ -11,17 +11,17 @@ namespace tablemill::cli {
 
 namespace {
 
-using spec::OptionSpec;
+using grammar::OptionEntry;
 
-const spec::CommandSpec* FindCommand(const QString& word) {
-    for (const spec::CommandSpec& each : spec::kCommands) {
+const grammar::CommandEntry* FindCommand(const QString& word) {
+    for (const grammar::CommandEntry& each : grammar::kCommands) {
         if (word == QLatin1String(each.name)) return &each;
     }
     return nullptr;
 }
 
-const OptionSpec* FindOption(const QString& name, char shortName) {
-    for (const OptionSpec& option : spec::kOptions) {
+const OptionEntry* FindOption(const QString& name, char shortName) {
+    for (const OptionEntry& option : grammar::kOptions) {
         if (shortName != 0 ? option.shortName == shortName : name == QLatin1String(option.name))
             return &option;
     }
@@ -29,7 +29,7 @@ const OptionSpec* FindOption(const QString& name, char shortName) {
 }
 
 struct GivenOption {
-    const OptionSpec* spec;
+    const OptionEntry* option;
     QString value;
     QString spelling;  // as typed, for messages
 };
@@ -104,7 +104,7 @@ Overwrite ParseOverwrite(const QString& value) {
 }
 
 void Apply(Invocation& run, const GivenOption& given) {
-    const QString name = QLatin1String(given.spec->name);
+    const QString name = QLatin1String(given.option->name);
     if (name == QLatin1String("verbose")) run.verbose = true;
     if (name == QLatin1String("quiet")) run.quiet = true;
     if (name == QLatin1String("json")) run.json = true;
@@ -158,7 +158,7 @@ void Scan(const QStringList& args, std::vector<GivenOption>& options, QStringLis
         } else if (arg.startsWith(QLatin1String("--"))) {
             const qsizetype eq = arg.indexOf(QLatin1Char('='));
             const QString name = arg.mid(2, eq < 0 ? -1 : eq - 2);
-            const OptionSpec* option = FindOption(name, 0);
+            const OptionEntry* option = FindOption(name, 0);
             if (!option) throw UsageError(QStringLiteral("unknown option \"--%1\"").arg(name));
             const bool takesValue = option->valueName != nullptr;
             QString value;
@@ -176,7 +176,7 @@ void Scan(const QStringList& args, std::vector<GivenOption>& options, QStringLis
             // Single-letter flags, alone or together (-yq).
             for (qsizetype c = 1; c < arg.size(); ++c) {
                 const char letter = arg[c].toLatin1();
-                const OptionSpec* option = FindOption({}, letter);
+                const OptionEntry* option = FindOption({}, letter);
                 if (!option || letter == 0) {
                     throw UsageError(QStringLiteral("unknown option \"-%1\"%2")
                                          .arg(arg[c])
@@ -227,7 +227,7 @@ void ParseArguments(Invocation& run, const QStringList& rest) {
 }  // namespace
 
 QString CommandName(Command command) {
-    for (const spec::CommandSpec& each : spec::kCommands) {
+    for (const grammar::CommandEntry& each : grammar::kCommands) {
         if (each.command == command) return QLatin1String(each.name);
     }
     return {};
@@ -238,16 +238,17 @@ Invocation ParseCommandLine(const QStringList& args) {
     std::vector<GivenOption> options;
     QStringList positional;
     Scan(args, options, positional);
-    const spec::CommandSpec* found = positional.isEmpty() ? nullptr : FindCommand(positional[0]);
+    const grammar::CommandEntry* found =
+        positional.isEmpty() ? nullptr : FindCommand(positional[0]);
     const std::optional<Command> command = found ? std::optional(found->command) : std::nullopt;
     for (const GivenOption& given : options) {
-        if (given.spec->name == std::string_view("help")) {
+        if (given.option->name == std::string_view("help")) {
             run.helpFor = command;
             return run;
         }
     }
     for (const GivenOption& given : options) {
-        if (given.spec->name == std::string_view("version")) {
+        if (given.option->name == std::string_view("version")) {
             run.command = Command::Version;
             return run;
         }
@@ -256,7 +257,7 @@ Invocation ParseCommandLine(const QStringList& args) {
     if (!command) throw UsageError(QStringLiteral("unknown command \"%1\"").arg(positional[0]));
     run.command = *command;
     for (const GivenOption& given : options) {
-        if ((given.spec->scope & found->scope) == 0) {
+        if ((given.option->scope & found->scope) == 0) {
             throw UsageError(QStringLiteral("%1 does not apply to %2")
                                  .arg(given.spelling, CommandName(*command)),
                              command);

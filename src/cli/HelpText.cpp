@@ -1,12 +1,12 @@
 #include "CommandLine.h"
-#include "CommandLineSpec.h"
+#include "CommandLineGrammar.h"
 
 namespace tablemill::cli {
 
 namespace {
 
-const spec::CommandSpec* SpecOf(Command command) {
-    for (const spec::CommandSpec& each : spec::kCommands) {
+const grammar::CommandEntry* EntryOf(Command command) {
+    for (const grammar::CommandEntry& each : grammar::kCommands) {
         if (each.command == command) return &each;
     }
     return nullptr;
@@ -20,16 +20,16 @@ QString Indented(const char* text, int spaces) {
 
 // The commands an option belongs to, for the program's help: "(send)", "(test, list, send)".
 QString ScopeNote(unsigned scope) {
-    if (scope == spec::kAll || scope == spec::kConnecting) return {};
+    if (scope == grammar::kAll || scope == grammar::kConnecting) return {};
     QStringList names;
-    for (const spec::CommandSpec& each : spec::kCommands) {
+    for (const grammar::CommandEntry& each : grammar::kCommands) {
         if (scope & each.scope) names.append(QLatin1String(each.name));
     }
     return QStringLiteral("  (") + names.join(QStringLiteral(", ")) + QLatin1Char(')');
 }
 
 // "  -y, --yes" or "  --overwrite=ask|yes|no", then the description below it.
-QString OptionLines(const spec::OptionSpec& option, bool noteScope) {
+QString OptionLines(const grammar::OptionEntry& option, bool noteScope) {
     QString head = QStringLiteral("  ");
     if (option.shortName != 0) head += QStringLiteral("-%1, ").arg(QLatin1Char(option.shortName));
     head += QStringLiteral("--") + QLatin1String(option.name);
@@ -41,10 +41,10 @@ QString OptionLines(const spec::OptionSpec& option, bool noteScope) {
 // The options of the commands in `scope`: the connection options or the others.
 QString Options(unsigned scope, bool connecting) {
     QString text;
-    for (const spec::OptionSpec& option : spec::kOptions) {
-        const bool isConnecting = option.scope == spec::kConnecting;
+    for (const grammar::OptionEntry& option : grammar::kOptions) {
+        const bool isConnecting = option.scope == grammar::kConnecting;
         if ((option.scope & scope) != 0 && isConnecting == connecting)
-            text += OptionLines(option, scope == spec::kAll);
+            text += OptionLines(option, scope == grammar::kAll);
     }
     return text;
 }
@@ -62,7 +62,7 @@ const char kMessages[] =
 }  // namespace
 
 QString UsageLine(std::optional<Command> command) {
-    const spec::CommandSpec* found = command ? SpecOf(*command) : nullptr;
+    const grammar::CommandEntry* found = command ? EntryOf(*command) : nullptr;
     if (!found) return QStringLiteral("Usage: tablemill-cli [OPTIONS] COMMAND 1|2 [ARGUMENTS]");
     QString line = QStringLiteral("Usage: tablemill-cli %1 1|2").arg(QLatin1String(found->name));
     if (found->command != Command::Profile) line += QStringLiteral(" [OPTIONS]");
@@ -71,12 +71,12 @@ QString UsageLine(std::optional<Command> command) {
 }
 
 QString HelpText(std::optional<Command> command) {
-    const spec::CommandSpec* found = command ? SpecOf(*command) : nullptr;
+    const grammar::CommandEntry* found = command ? EntryOf(*command) : nullptr;
     QString text = UsageLine(command) + QStringLiteral("\n\n");
     if (found) {
         text += QString::fromUtf8(found->description) + QStringLiteral("\n\nOptions:\n") +
                 Options(found->scope, false);
-        if (found->scope & spec::kConnecting)
+        if (found->scope & grammar::kConnecting)
             text += QStringLiteral("\nConnections:\n") + Options(found->scope, true);
         return text + QStringLiteral("\nExamples:\n") + Indented(found->examples, 2);
     }
@@ -85,15 +85,15 @@ QString HelpText(std::optional<Command> command) {
         "\"MySQL #2\": the profiles the Tablemill window program keeps\n"
         "($XDG_CONFIG_HOME/Brindlewick.ini), or connections named for one run with --one and\n"
         "--two. 'tablemill-cli COMMAND --help' shows the options of one command.\n\nCommands:\n");
-    for (const spec::CommandSpec& each : spec::kCommands) {
+    for (const grammar::CommandEntry& each : grammar::kCommands) {
         text += QStringLiteral("  %1 1|2").arg(QLatin1String(each.name));
         if (*each.arguments) text += QLatin1Char(' ') + QLatin1String(each.arguments);
         text += QLatin1Char('\n') + Indented(each.description, 6) + Indented(each.examples, 8) +
                 QLatin1Char('\n');
     }
-    text += QStringLiteral("Options:\n") + Options(spec::kAll, false) +
+    text += QStringLiteral("Options:\n") + Options(grammar::kAll, false) +
             QStringLiteral("\nConnections (every command but profile):\n") +
-            Options(spec::kAll, true);
+            Options(grammar::kAll, true);
     return text + QLatin1Char('\n') + QLatin1String(kMessages) + QLatin1Char('\n') +
            QLatin1String(kExitStatus);
 }

@@ -4,7 +4,7 @@
 
 // What tablemill-cli accepts, in one place: the parser reads it, and --help (from which the
 // man page and the shell completion are checked) is written from it.
-namespace tablemill::cli::spec {
+namespace tablemill::cli::grammar {
 
 // Which commands an option belongs to: one bit per command.
 enum Scope : unsigned {
@@ -19,7 +19,7 @@ enum Scope : unsigned {
     kAll = kProfile | kConnecting,
 };
 
-struct CommandSpec {
+struct CommandEntry {
     const char* name;
     Command command;
     Scope scope;
@@ -28,7 +28,7 @@ struct CommandSpec {
     const char* examples;     // one per line
 };
 
-inline constexpr CommandSpec kCommands[] = {
+inline constexpr CommandEntry kCommands[] = {
     {"profile", Command::Profile, kProfile, "[FIELD=VALUE...]",
      "Sets the named fields of saved profile 1 or 2, as typing them on the login screen would;\n"
      "with no field, prints the profile with the password masked. Fields: server, user,\n"
@@ -70,7 +70,7 @@ inline constexpr CommandSpec kCommands[] = {
      "tablemill-cli rename 1 orders orders_2024"},
 };
 
-struct OptionSpec {
+struct OptionEntry {
     const char* name;       // long name, without "--"
     char shortName;         // 0 when it has none
     const char* valueName;  // null when it takes no value
@@ -78,7 +78,7 @@ struct OptionSpec {
     const char* description;
 };
 
-inline constexpr OptionSpec kOptions[] = {
+inline constexpr OptionEntry kOptions[] = {
     {"all", 0, nullptr, kSend, "Sends every table of the database."},
     {"overwrite", 0, "ask|yes|no", kSend,
      "Answers the overwrite question: ask (on the terminal; without one, from standard input),\n"
@@ -126,4 +126,4 @@ inline constexpr OptionSpec kOptions[] = {
     {"version", 0, nullptr, kAll, "Shows the version."},
 };
 
-}  // namespace tablemill::cli::spec
+}  // namespace tablemill::cli::grammar
