@@ -97,4 +97,12 @@ qsizetype LiteralSize(const char* data, qsizetype size, bool isNull, LiteralForm
     return 2 + size + escaped;
 }
 
+QString TextLiteral(const QString& text, bool backslashEscapes) {
+    const QByteArray bytes = text.toUtf8();
+    QByteArray literal;
+    AppendLiteral(literal, bytes.constData(), bytes.size(), false, LiteralForm::Text,
+                  backslashEscapes);
+    return QString::fromUtf8(literal);
+}
+
 }  // namespace tablemill

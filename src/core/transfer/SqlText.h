@@ -31,4 +31,7 @@ void AppendLiteral(QByteArray& out, const char* data, qsizetype size, bool isNul
 qsizetype LiteralSize(const char* data, qsizetype size, bool isNull, LiteralForm form,
                       bool backslashEscapes);
 
+// A text literal of `text` for a statement on a session with the given escaping.
+QString TextLiteral(const QString& text, bool backslashEscapes);
+
 }  // namespace tablemill

@@ -3,7 +3,6 @@
 #include <QCryptographicHash>
 
 #include "SqlText.h"
-#include "TransferSetup.h"
 #include "connection/DatabaseError.h"
 #include "connection/DatabaseSession.h"
 

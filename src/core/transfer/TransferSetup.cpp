@@ -127,14 +127,6 @@ TransferSetup PrepareTransfer(DatabaseSession& source, DatabaseSession& destinat
     return setup;
 }
 
-QString TextLiteral(const QString& text, bool backslashEscapes) {
-    const QByteArray bytes = text.toUtf8();
-    QByteArray literal;
-    AppendLiteral(literal, bytes.constData(), bytes.size(), false, LiteralForm::Text,
-                  backslashEscapes);
-    return QString::fromUtf8(literal);
-}
-
 bool IsTransactional(DatabaseSession& destination, const QString& table, bool backslashEscapes) {
     const QString sql = QStringLiteral(
                             "SELECT COUNT(*) FROM information_schema.TABLES t JOIN "

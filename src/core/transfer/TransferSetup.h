@@ -50,7 +50,4 @@ TransferSetup PrepareTransfer(DatabaseSession& source, DatabaseSession& destinat
 // True when the destination table's engine can roll a refused statement back.
 bool IsTransactional(DatabaseSession& destination, const QString& table, bool backslashEscapes);
 
-// A text literal of `text` for a statement on a session with the given escaping.
-QString TextLiteral(const QString& text, bool backslashEscapes);
-
 }  // namespace tablemill
