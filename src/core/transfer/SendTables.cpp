@@ -100,6 +100,10 @@ class Send {
     // The destination sessions that write a large table at once, the send's own among them;
     // opened on first use and kept for the rest of the send. Empty when they cannot be opened.
     std::vector<DatabaseSession*> writerSessions();
+    // As asked, else one per two destination processors (at most 4).
+    int writerCount() const {
+        return options_.writers > 0 ? options_.writers : qBound(1, setup_.destinationCores / 2, 4);
+    }
     // A refusal once the copy exists: a replaced table keeps its old contents, a new one what
     // was written, and is listed.
     bool refuse(TableOutcome& outcome, TableBuilder& builder, const StatementFailure& failure);
@@ -127,8 +131,7 @@ class Send {
 };
 
 std::vector<DatabaseSession*> Send::writerSessions() {
-    const int wanted =
-        options_.writers > 0 ? options_.writers : qBound(1, setup_.destinationCores / 2, 4);
+    const int wanted = writerCount();
     if (!writersOpened_) {
         writersOpened_ = true;
         try {
@@ -327,8 +330,7 @@ bool Send::copy(TableOutcome& outcome, int index, int count) {
         rows.stop = options_.stop;
         rows.fullStructure = full();
         rows.digests = options_.verify ? &sent : nullptr;
-        rows.writers =
-            options_.writers > 0 ? options_.writers : qBound(1, setup_.destinationCores / 2, 4);
+        rows.writers = writerCount();
         rows.writerSessions = [this] { return writerSessions(); };
         // A full definition names its own engine; a plain CREATE gets the destination's.
         if (full()) {
