@@ -7,7 +7,7 @@
 using namespace tablemill;
 
 namespace {
-QByteArray Literal(QByteArrayView value, LiteralForm form, bool backslashEscapes,
+QByteArray Literal(QByteArrayView value, const ColumnForm& form, bool backslashEscapes,
                    bool null = false) {
     QByteArray out;
     AppendLiteral(out, value.data(), value.size(), null, form, backslashEscapes);
@@ -47,6 +47,16 @@ TEST(AppendLiteral, WritesNullTextAndBytesForTheDestination) {
     EXPECT_EQ(Literal("", LiteralForm::Bytes, true, true), "NULL");
     EXPECT_EQ(Literal(QByteArrayView("\x00\xff'\\", 4), LiteralForm::Bytes, true), "X'00FF275C'");
     EXPECT_EQ(Literal("", LiteralForm::Bytes, false), "X''");
+    // Text that travels as its own bytes names its character set.
+    EXPECT_EQ(Literal("\x87\x90", ColumnForm::Encoded("cp932"), true), "_cp932 X'8790'");
+    EXPECT_EQ(Literal("", ColumnForm::Encoded("cp932"), true, true), "NULL");
+    EXPECT_EQ(Placeholder(ColumnForm::Encoded("sjis")), "CONVERT(? USING sjis)");
+    EXPECT_EQ(Placeholder(LiteralForm::Text), "?");
+    EXPECT_TRUE(TravelsAsOwnBytes(CharsetOfCollation("cp932_japanese_ci")));
+    EXPECT_TRUE(TravelsAsOwnBytes(CharsetOfCollation("latin1_swedish_ci")));
+    EXPECT_FALSE(TravelsAsOwnBytes(CharsetOfCollation("utf8mb4_uca1400_ai_ci")));
+    EXPECT_FALSE(TravelsAsOwnBytes(CharsetOfCollation("utf8mb3_general_ci")));
+    EXPECT_FALSE(TravelsAsOwnBytes(CharsetOfCollation("")));
     // Line breaks and the old row separator are ordinary characters.
     EXPECT_EQ(Literal("a\r\nb|myseparaterz|c", LiteralForm::Text, true), "'a\r\nb|myseparaterz|c'");
 }
@@ -55,7 +65,9 @@ TEST(LiteralSize, IsTheSizeOfTheWrittenLiteral) {
     const QByteArrayView values[] = {"", "plain", "O'Brien", "C:\\temp",
                                      QByteArrayView("\0'\\", 3)};
     for (QByteArrayView v : values) {
-        for (LiteralForm form : {LiteralForm::Text, LiteralForm::Bytes}) {
+        for (const ColumnForm& form :
+             {ColumnForm(LiteralForm::Text), ColumnForm(LiteralForm::Bytes),
+              ColumnForm::Encoded("ujis")}) {
             for (bool escapes : {true, false}) {
                 for (bool null : {false, true}) {
                     EXPECT_EQ(LiteralSize(v.data(), v.size(), null, form, escapes),

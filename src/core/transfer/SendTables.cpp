@@ -2,6 +2,7 @@
 
 #include <QElapsedTimer>
 
+#include "ArrivalCheck.h"
 #include "ExecuteSQL.h"
 #include "ForeignKeys.h"
 #include "RowCopy.h"
@@ -78,7 +79,8 @@ class Send {
           to_(toTwo_ ? list2 : list1),
           source_(source),
           options_(options),
-          trap_(ui, toTwo_ ? location::kForm2SendTo2 : location::kForm2SendTo1) {}
+          trap_(ui, toTwo_ ? location::kForm2SendTo2 : location::kForm2SendTo1),
+          arrival_([this](DatabaseSession& session) { openDestination(session); }) {}
 
     SendReport run();
 
@@ -87,6 +89,8 @@ class Send {
     int late(int step) const { return toTwo_ ? step + 2 : step; }
     bool full() const { return options_.structure == SendStructure::Full; }
     void open();
+    // Another session on the destination, set up as the send's own.
+    void openDestination(DatabaseSession& session) const;
     // Copies one table; false once nothing more may be written in this send.
     bool copy(TableOutcome& outcome, int index, int count);
     // What a table needs once its rows are in: its secondary keys, then the verify.
@@ -128,7 +132,15 @@ class Send {
     SendReport report_;
     std::vector<std::unique_ptr<DatabaseSession>> extraWriters_;
     bool writersOpened_ = false;
+    ArrivalCheck arrival_;
 };
+
+void Send::openDestination(DatabaseSession& session) const {
+    session.setCommandTimeout(kTimeout);
+    session.setConnectionTimeout(kTimeout);
+    session.open(profiles_.connectionString(OtherSide(source_), ConnectionStringStyle::Standard));
+    PinDestinationSession(session, kTimeout);
+}
 
 std::vector<DatabaseSession*> Send::writerSessions() {
     const int wanted = writerCount();
@@ -137,11 +149,7 @@ std::vector<DatabaseSession*> Send::writerSessions() {
         try {
             for (int i = 1; i < wanted; ++i) {
                 auto session = std::make_unique<DatabaseSession>();
-                session->setCommandTimeout(kTimeout);
-                session->setConnectionTimeout(kTimeout);
-                session->open(profiles_.connectionString(OtherSide(source_),
-                                                         ConnectionStringStyle::Standard));
-                PinDestinationSession(*session, kTimeout);
+                openDestination(*session);
                 extraWriters_.push_back(std::move(session));
             }
         } catch (const DatabaseError&) {
@@ -383,6 +391,10 @@ bool Send::copy(TableOutcome& outcome, int index, int count) {
                                 .arg(copied.rowsWritten)},
                         true);
         }
+        // What the writers' sessions saw is not yet what arrived: a session that wrote no row
+        // counts them.
+        if (!arrival_.confirm(table, builder.workingName(), copied.rowsRead, failure))
+            return refuse(outcome, builder, failure);
         switch (settle(outcome, builder.workingName(), definition, description,
                        options_.verify ? &sent : nullptr, failure)) {
             case Settled::Stopped:

@@ -104,6 +104,7 @@ void TableBuilder::complete(const CopyRecipe& recipe) {
                     ? QStringLiteral("INSERT INTO %1 SELECT * FROM %2").arg(table, copy)
                     : QStringLiteral("INSERT INTO %1 (%3) SELECT %3 FROM %2")
                           .arg(table, copy, recipe.columns));
+            destination_.execute(QStringLiteral("COMMIT"));
         }
         dropIfExists(copy);
         replacing_ = false;
