@@ -191,9 +191,11 @@ TEST_F(CliSend, ADryRunShowsThePlanAndChangesNothing) {
     const CliRun run = RunCli({"send", "1", "--dry-run", "-y", "kept", "fresh"});
     EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
     EXPECT_EQ(run.out,
-              "-- kept: MySQL #2 has it: replaced by a copy built beside it\n"
+              "-- kept: MySQL #2 has it: replaced by a copy built beside it (create, rows, "
+              "check, put in place)\n"
               "CREATE TABLE `kept`(`id` INT(11),`name` VARCHAR(20));\n"
-              "-- fresh: MySQL #2 does not have it: created, then every row copied\n"
+              "-- fresh: MySQL #2 does not have it: created, then every row copied (create, "
+              "rows, check)\n"
               "CREATE TABLE `fresh`(`id` INT(11));\n");
     const QJsonObject json = Json(RunCli({"send", "1", "--dry-run", "--json", "kept"}));
     EXPECT_TRUE(json["dry_run"].toBool());

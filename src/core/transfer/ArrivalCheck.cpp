@@ -9,8 +9,9 @@ ArrivalCheck::ArrivalCheck(std::function<void(DatabaseSession&)> open) : open_(s
 bool ArrivalCheck::confirm(const QString& table, const QString& target, qint64 rowsRead,
                            StatementFailure& failure) {
     if (!session_.isOpen() && !TryRun(failure, [&] { open_(session_); })) {
-        failure.description = QStringLiteral("The copy of %1 could not be counted from a second "
-                                             "session: %2")
+        failure.description = QStringLiteral(
+                                  "The copy of %1 could not be counted from a second "
+                                  "session: %2")
                                   .arg(table, failure.description);
         return false;
     }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "ExecuteSQL.h"
+#include "SendPlan.h"
 
 namespace tablemill {
 
@@ -40,6 +41,11 @@ struct TableOutcome {
 struct SendReport {
     std::vector<TableOutcome> tables;
     bool interrupted = false;  // a stop request ended the send
+    // Both sides are one database: nothing was (or would be) sent.
+    bool sameDatabase = false;
+    // Each table's plan, in the order of `tables`, for the tables the send planned: a dry run
+    // plans every table; a send plans each when its turn comes (not a skipped one).
+    std::vector<TablePlan> plan;
 };
 
 // Hooks for a live display; every call comes from the thread that runs the send.
@@ -89,6 +95,8 @@ struct SendOptions {
     // a difference fails the table (a replaced table keeps its old contents).
     bool verify = false;
     SendStructure structure = SendStructure::Default;
+    // Open both sides and plan every table, then stop: nothing is asked, created or written.
+    bool dryRun = false;
 };
 
 }  // namespace tablemill

@@ -118,6 +118,11 @@ void TableBuilder::complete(const CopyRecipe& recipe) {
     }
 }
 
+void TableBuilder::rebuild(const QString& create) {
+    destination_.execute(QStringLiteral("DROP TABLE ") + QuoteIdentifier(workingName()));
+    destination_.execute(create);
+}
+
 void TableBuilder::discard() {
     try {
         dropIfExists(QuoteIdentifier(workingName()));

@@ -47,6 +47,9 @@ class TableBuilder {
     // DROP, CREATE (from the recipe) and INSERT ... SELECT, which need only the privileges of
     // a plain overwrite. Throws DatabaseError.
     void complete(const CopyRecipe& recipe);
+    // Drops what this send wrote of the copy and makes it again, empty, with `create` (under
+    // workingName()), for a copy to be written again from its first row. Throws DatabaseError.
+    void rebuild(const QString& create);
     // Leaves the destination as it was before the send: drops the copy beside the old table,
     // or the part of a new table this send created.
     void discard();
