@@ -6,6 +6,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 #include "GuiFixture.h"
 #include "TestServer.h"
@@ -245,6 +246,37 @@ TEST_F(TablesScreen, SendCopiesTheSelectedTablesToTheOtherSideAndMovesTheProgres
     ClickEntry(tables, "List2", 0);  // notes, which #1 has too
     world.user.expectOverwrite("notes", Answer::No);
     Click(tables, "PushButton8");
+}
+
+TEST_F(TablesScreen, ASendLeavesTheWindowLiveAndClosingItHalfWayStopsTheSendCleanly) {
+    one.exec("CREATE TABLE big (id INT PRIMARY KEY, name VARCHAR(20))");
+    one.exec("INSERT INTO big SELECT seq, CONCAT('row ', seq) FROM seq_1_to_300000");
+    two.exec("CREATE TABLE big (id INT PRIMARY KEY, name VARCHAR(20))");
+    two.exec("INSERT INTO big VALUES (1, 'old'), (2, 'old'), (3, 'old')");
+    Form2& tables = open({}, {});
+    ClickEntry(tables, "List1", 0);
+    world.user.expectOverwrite("big", Answer::Yes);
+    // The send runs off the window's thread: the window's own timer fires in the middle of it.
+    bool movedWhileSending = false;
+    QTimer halfWay;
+    QObject::connect(&halfWay, &QTimer::timeout, [&] {
+        const std::vector<double>& progress = world.user.progressHistory();
+        if (progress.empty() || progress.back() < 30 || !world.programEnds.isEmpty()) return;
+        halfWay.stop();
+        const QPoint moved = tables.pos() + QPoint(37, 23);
+        tables.move(moved);
+        tables.resize(tables.width() + 40, tables.height());
+        QCoreApplication::processEvents();
+        movedWhileSending = tables.pos() == moved && world.user.progressHistory().back() < 100;
+        tables.close();
+    });
+    halfWay.start(10);
+    Click(tables, "PushButton3");
+    EXPECT_TRUE(movedWhileSending);
+    // The program ended once the send had stopped, not in the middle of it.
+    EXPECT_EQ(world.programEnds, QList<bool>{false});
+    EXPECT_EQ(two.column("SELECT name FROM big ORDER BY id"), QStringList({"old", "old", "old"}));
+    EXPECT_EQ(two.tables(), QStringList({"big"}));  // no copy left beside it
 }
 
 TEST(TablesScreenProgress, TheWindowsOwnProgressBarTakesTheTransfersValue) {

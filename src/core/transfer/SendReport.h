@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 #include <atomic>
+#include <functional>
 #include <vector>
 
 #include "ExecuteSQL.h"
@@ -95,6 +96,9 @@ struct SendOptions {
     // a difference fails the table (a replaced table keeps its old contents).
     bool verify = false;
     SendStructure structure = SendStructure::Default;
+    // Runs each read and edit of the two lists, which belong to whoever made them: the window
+    // program runs a send off its own thread and the lists' edits back on it. Unset: directly.
+    std::function<void(const std::function<void()>&)> listAccess = nullptr;
     // Open both sides and plan every table, then stop: nothing is asked, created or written.
     bool dryRun = false;
 };

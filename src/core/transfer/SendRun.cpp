@@ -1,10 +1,10 @@
 #include "SendRun.h"
 
+#include "TransferLists.h"
 #include "app/UserInterface.h"
 #include "connection/DatabaseError.h"
 #include "tables/MySQLTables.h"
 #include "tables/TableList.h"
-#include "TransferLists.h"
 
 namespace tablemill {
 
@@ -36,6 +36,21 @@ QStringList SelectedTables(ErrorTrap& trap, const TableList& from) {
 }
 
 }  // namespace
+
+void SendRun::onLists(const std::function<void()>& work) {
+    if (options_.listAccess)
+        options_.listAccess(work);
+    else
+        work();
+}
+
+bool SendRun::destinationLists(const QString& table) {
+    return trap_.test(152, [&] {
+        bool listed = false;
+        onLists([&] { listed = ListContains(to_, table); });
+        return listed;
+    });
+}
 
 void SendRun::openDestination(DatabaseSession& session) const {
     session.setCommandTimeout(kTimeout);
@@ -89,13 +104,16 @@ void SendRun::open() {
 }
 
 SendReport SendRun::run() {
-    if (from_.currentIndex() == -1) {
+    int current = -1;
+    onLists([&] { current = from_.currentIndex(); });
+    if (current == -1) {
         ui_.messageBox(QStringLiteral("Please select a table."), kAppTitle, Buttons::Ok,
                        Icon::None);
         return report_;
     }
     open();
-    QStringList tables = SelectedTables(trap_, from_);
+    QStringList tables;
+    onLists([&] { tables = SelectedTables(trap_, from_); });
     if (full()) tables = FullStructureOrder(tables, catalog_.views, references_);
     report_.sameDatabase = setup_.sameDatabase;
     if (options_.dryRun) {
@@ -123,7 +141,7 @@ SendReport SendRun::run() {
 void SendRun::planAll(const QStringList& tables) {
     if (setup_.sameDatabase || !sourceSession_.isOpen() || !destinationSession_.isOpen()) return;
     for (const QString& table : tables) {
-        const bool listed = trap_.test(152, [&] { return ListContains(to_, table); });
+        const bool listed = destinationLists(table);
         if (std::optional<TableWork> work = planTable(table, listed))
             report_.plan.push_back(work->plan);
     }
@@ -133,7 +151,9 @@ void SendRun::close(bool relist) {
     if (relist) {
         const QString sourceString =
             profiles_.connectionString(source_, ConnectionStringStyle::Standard);
-        trap_.step(late(268), [&] { AddTablesToMySQLList(ui_, from_, sourceString); });
+        onLists([&] {
+            trap_.step(late(268), [&] { AddTablesToMySQLList(ui_, from_, sourceString); });
+        });
     }
     // A session that never opened has nothing to close.
     if (sourceSession_.isOpen()) trap_.step(late(270), [&] { sourceSession_.close(); });

@@ -38,7 +38,7 @@ struct TableWork {
 class SendRun {
   public:
     SendRun(UserInterface& ui, const ProfileSource& profiles, TableList& list1, TableList& list2,
-         Side source, const SendOptions& options)
+            Side source, const SendOptions& options)
         : ui_(ui),
           profiles_(profiles),
           toTwo_(source == Side::One),
@@ -56,6 +56,10 @@ class SendRun {
     int late(int step) const { return toTwo_ ? step + 2 : step; }
     bool full() const { return options_.structure == SendStructure::Full; }
     void open();
+    // Every read and edit of the two lists goes through here (see SendOptions::listAccess).
+    void onLists(const std::function<void()>& work);
+    // Step 152: the destination list shows `table` (letter case aside).
+    bool destinationLists(const QString& table);
     // The end of every send: the source list read again (not after a dry run), both sessions
     // closed, the pointer and the progress back.
     void close(bool relist);

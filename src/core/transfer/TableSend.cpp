@@ -31,7 +31,7 @@ StatementFailure DefinitionFailure() {
 }  // namespace
 
 bool SendRun::fail(TableOutcome& outcome, TableBuilder& builder, const StatementFailure& failure,
-                bool show) {
+                   bool show) {
     if (show) ShowRuntimeError(ui_, failure);
     if (builder.replacing()) builder.discard();
     outcome.result = TableResult::Failed;
@@ -39,11 +39,12 @@ bool SendRun::fail(TableOutcome& outcome, TableBuilder& builder, const Statement
     return false;
 }
 
-bool SendRun::refuse(TableOutcome& outcome, TableBuilder& builder, const StatementFailure& failure) {
+bool SendRun::refuse(TableOutcome& outcome, TableBuilder& builder,
+                     const StatementFailure& failure) {
     if (builder.replacing()) return fail(outcome, builder, failure, true);
     // The rows before a refused one stay, as one statement per row would leave them.
     ShowRuntimeError(ui_, failure);
-    trap_.step(late(260), [&] { to_.append(outcome.table); });
+    trap_.step(late(260), [&] { onLists([&] { to_.append(outcome.table); }); });
     outcome.result = TableResult::Failed;
     outcome.failure = failure;
     return false;
@@ -59,8 +60,9 @@ bool SendRun::stopped(TableOutcome& outcome, TableBuilder& builder) {
 }
 
 SendRun::Settled SendRun::settle(TableOutcome& outcome, const QString& target,
-                           const TableDefinition& definition, const ColumnDescription& description,
-                           RowDigests* sent, StatementFailure& failure) {
+                                 const TableDefinition& definition,
+                                 const ColumnDescription& description, RowDigests* sent,
+                                 StatementFailure& failure) {
     // Keys built once over all the rows cost less than keys kept up to date row by row.
     const QString keys = full() ? definition.addSecondaryKeys(target) : QString();
     if (!keys.isEmpty() && !TryExecute(destinationSession_, QByteArrayView(keys.toUtf8()), failure))
@@ -121,7 +123,7 @@ bool SendRun::copy(TableOutcome& outcome, int index, int count) {
         return true;
     }
     TableBuilder builder(destinationSession_, table, setup_.backslashEscapes);
-    const bool listed = trap_.test(152, [&] { return ListContains(to_, table); });
+    const bool listed = destinationLists(table);
     if (listed) {
         const Answer answer = ui_.messageBox(
             QStringLiteral("Would you like to overwrite ") + table + QStringLiteral("?"),
@@ -133,7 +135,7 @@ bool SendRun::copy(TableOutcome& outcome, int index, int count) {
         // A table other tables point at stays where it is; its CREATE is then refused in
         // turn. A table that went meanwhile loses its entry, and the copy is a new table.
         if (!trap_.step(158, [&] { builder.prepareReplace(); }) && builder.gone())
-            trap_.step(160, [&] { ListRemove(to_, table); });
+            trap_.step(160, [&] { onLists([&] { ListRemove(to_, table); }); });
     }
     QElapsedTimer clock;
     clock.start();
@@ -164,8 +166,8 @@ bool SendRun::copy(TableOutcome& outcome, int index, int count) {
     if (builder.replacing() && !TryRun(failure, [&] { builder.complete(recipe); })) {
         return fail(outcome, builder, failure, true);
     }
-    if (listed) trap_.step(160, [&] { ListRemove(to_, table); });
-    trap_.step(late(260), [&] { to_.append(table); });
+    if (listed) trap_.step(160, [&] { onLists([&] { ListRemove(to_, table); }); });
+    trap_.step(late(260), [&] { onLists([&] { to_.append(table); }); });
     outcome.result = TableResult::Copied;
     outcome.replaced = listed;
     outcome.milliseconds = clock.elapsed();
@@ -195,8 +197,8 @@ RowCopySettings SendRun::rowSettings(const TableBuilder& builder, RowDigests* di
     return rows;
 }
 
-std::optional<bool> SendRun::fill(TableOutcome& outcome, TableBuilder& builder, const TableWork& work,
-                               const QString& create) {
+std::optional<bool> SendRun::fill(TableOutcome& outcome, TableBuilder& builder,
+                                  const TableWork& work, const QString& create) {
     const QString& table = outcome.table;
     RowDigests sent;
     RowCopySettings rows = rowSettings(builder, options_.verify ? &sent : nullptr);
@@ -255,7 +257,7 @@ bool SendRun::readFailed(TableOutcome& outcome, TableBuilder& builder) {
         fail(outcome, builder, ReadFailure(), false);
         return true;
     }
-    trap_.step(late(260), [&] { to_.append(outcome.table); });
+    trap_.step(late(260), [&] { onLists([&] { to_.append(outcome.table); }); });
     outcome.result = TableResult::Failed;
     outcome.failure = ReadFailure();
     return true;

@@ -4,6 +4,7 @@
 #include <QProgressBar>
 
 #include "SendChoices.h"
+#include "SendOffThread.h"
 #include "app/AppIcon.h"
 #include "app/ErrorTrap.h"
 #include "app/FormLayout.h"
@@ -143,11 +144,13 @@ void Form2::PushButton7_Click() {
 }
 
 void Form2::PushButton3_Click() {
-    SendTables(ui(), windows_.form1(), list1_, list2_, Side::One, sendChoices_->options());
+    SendOffThread(windows_, ui(), windows_.form1(), list1_, list2_, Side::One,
+                  sendChoices_->options());
 }
 
 void Form2::PushButton8_Click() {
-    SendTables(ui(), windows_.form1(), list1_, list2_, Side::Two, sendChoices_->options());
+    SendOffThread(windows_, ui(), windows_.form1(), list1_, list2_, Side::Two,
+                  sendChoices_->options());
 }
 
 void Form2::PushButton4_Click() {
