@@ -62,6 +62,7 @@ void CopyInParallel(ErrorTrap& trap, UserInterface& ui, RowSet& rows,
                 }
                 ui.setProgress(100.0 * static_cast<double>(read) /
                                static_cast<double>(qMax(result.expectedRows, read)));
+                if (settings.observer) settings.observer->rowsRead(read);
                 pump.tick();
                 return !StopRequested(settings);
             });
@@ -182,8 +183,10 @@ RowCopyResult CopyRows(ErrorTrap& trap, UserInterface& ui, DatabaseSession& sour
                 if (!writer.addRow(values.data())) break;
                 ui.setProgress(100.0 * static_cast<double>(result.rowsRead) /
                                static_cast<double>(qMax(result.expectedRows, result.rowsRead)));
-                if (settings.observer && (result.rowsRead & 1023) == 0)
+                if (settings.observer && (result.rowsRead & 1023) == 0) {
+                    settings.observer->rowsRead(result.rowsRead);
                     settings.observer->rowsWritten(writer.rowsWritten(), writer.bytesWritten());
+                }
                 pump.tick();
             }
             if (writer.stopped() || stopped) break;

@@ -63,6 +63,8 @@ class SendObserver {
     }
     // The current table's row count, once the source has given it (progress only).
     virtual void rowsExpected(qint64 rows) { Q_UNUSED(rows); }
+    // Rows of the current table read so far (the pace of the copy: writers follow closely).
+    virtual void rowsRead(qint64 rows) { Q_UNUSED(rows); }
     // Totals so far for the current table.
     virtual void rowsWritten(qint64 rows, qint64 bytes) {
         Q_UNUSED(rows);

@@ -30,10 +30,11 @@ class GuiThreadUserInterface : public UserInterface {
 
     // Runs `work` on the window's thread and waits; what it throws is thrown here.
     void run(const std::function<void()>& work) const;
+    // Runs `work` on the window's thread without waiting, after everything passed on before.
+    void post(std::function<void()> work);
 
   private:
     bool onWindowThread() const;
-    void post(std::function<void()> work);
 
     UserInterface& window_;
     mutable QObject context_;  // lives on the window's thread

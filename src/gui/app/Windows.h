@@ -42,6 +42,11 @@ class Windows {
     // A send off the window's thread begins (`stop` ends it cleanly) or has ended.
     void sendStarted(std::atomic<bool>* stop) { runningSend_ = stop; }
     void sendEnded();
+    bool sendRunning() const { return runningSend_ != nullptr; }
+    // Stops the running send the clean way (Escape, "Stop the send"); the program goes on.
+    void stopSend() {
+        if (runningSend_) runningSend_->store(true);
+    }
 
   private:
     Environment environment_;

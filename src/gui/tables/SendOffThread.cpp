@@ -1,9 +1,11 @@
 #include "SendOffThread.h"
 
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <atomic>
 #include <thread>
 
+#include "SendStatus.h"
 #include "app/GuiThreadUserInterface.h"
 #include "app/Windows.h"
 
@@ -17,9 +19,7 @@ class ProfileSnapshot : public ProfileSource {
   public:
     explicit ProfileSnapshot(const ProfileSource& profiles)
         : one_(profiles.profile(Side::One)), two_(profiles.profile(Side::Two)) {}
-    ConnectionProfile profile(Side side) const override {
-        return side == Side::One ? one_ : two_;
-    }
+    ConnectionProfile profile(Side side) const override { return side == Side::One ? one_ : two_; }
 
   private:
     ConnectionProfile one_;
@@ -29,8 +29,14 @@ class ProfileSnapshot : public ProfileSource {
 }  // namespace
 
 SendReport SendOffThread(Windows& windows, UserInterface& ui, const ProfileSource& profiles,
-                         TableList& list1, TableList& list2, Side source, SendOptions options) {
+                         TableList& list1, TableList& list2, Side source, SendOptions options,
+                         const std::function<void(const QString&)>& showStatus) {
+    QElapsedTimer clock;
+    clock.start();
     GuiThreadUserInterface worker(ui);
+    SendStatus status([&worker](std::function<void()> work) { worker.post(std::move(work)); },
+                      showStatus);
+    options.observer = &status;
     const ProfileSnapshot snapshot(profiles);
     std::atomic<bool> stop{false};
     options.stop = &stop;
@@ -41,11 +47,13 @@ SendReport SendOffThread(Windows& windows, UserInterface& ui, const ProfileSourc
     std::thread thread([&] {
         report = SendTables(worker, snapshot, list1, list2, source, options);
         // Queued behind everything the send passed on, so the window has shown all of it.
-        QMetaObject::invokeMethod(&loop, [&loop] { loop.quit(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            &loop, [&loop] { loop.quit(); }, Qt::QueuedConnection);
     });
     loop.exec();
     thread.join();
     windows.sendEnded();
+    showStatus(OutcomeText(report, clock.elapsed()));
     return report;
 }
 
