@@ -2,8 +2,10 @@
 
 #include <QElapsedTimer>
 
+#include "Definers.h"
 #include "ExecuteSQL.h"
 #include "ForeignKeys.h"
+#include "RoutineCopy.h"
 #include "RowCopy.h"
 #include "RowDigests.h"
 #include "SchemaCopy.h"
@@ -14,6 +16,7 @@
 #include "TableDefinition.h"
 #include "TransferLists.h"
 #include "TransferSetup.h"
+#include "TriggerCopy.h"
 #include "VerifyCopy.h"
 #include "app/ErrorTrap.h"
 #include "app/LocationTexts.h"
@@ -78,7 +81,8 @@ class Send {
           to_(toTwo_ ? list2 : list1),
           source_(source),
           options_(options),
-          trap_(ui, toTwo_ ? location::kForm2SendTo2 : location::kForm2SendTo1) {}
+          trap_(ui, toTwo_ ? location::kForm2SendTo2 : location::kForm2SendTo1),
+          definers_(destinationSession_, options.definer) {}
 
     SendReport run();
 
@@ -95,6 +99,8 @@ class Send {
                    const ColumnDescription& description, RowDigests* sent,
                    StatementFailure& failure);
     void addForeignKeys();
+    // The routines or events asked for; `write`: no refusal has ended the send.
+    void sendObjects(bool events, bool write);
     bool fail(TableOutcome& outcome, TableBuilder& builder, const StatementFailure& failure,
               bool show);
     // The destination sessions that write a large table at once, the send's own among them;
@@ -125,6 +131,7 @@ class Send {
     bool snapshot_ = false;  // the source reads inside one consistent snapshot
     References references_;
     ForeignKeys foreignKeys_;
+    Definers definers_;
     SendReport report_;
     std::vector<std::unique_ptr<DatabaseSession>> extraWriters_;
     bool writersOpened_ = false;
@@ -186,12 +193,18 @@ SendReport Send::run() {
     }
     open();
     QStringList tables = SelectedTables(trap_, from_);
-    if (full()) tables = FullStructureOrder(tables, catalog_.views, references_);
+    if (full()) tables = FullStructureOrder(tables, catalog_, references_);
     const int count = static_cast<int>(tables.size());
     // Once a statement has been refused nothing more is written, so later tables are neither
     // asked about nor replaced: a confirmed overwrite never loses a table without its copy.
     bool carryOn = true;
-    for (int k = 0; k < count; ++k) {
+    // Routines once the tables exist and before the views, which may call them.
+    qsizetype firstView = 0;
+    while (firstView < count && !(full() && catalog_.views.contains(tables[firstView])))
+        ++firstView;
+    for (int k = 0; k <= count; ++k) {
+        if (k == firstView) sendObjects(false, carryOn);
+        if (k == count) break;
         TableOutcome outcome;
         outcome.table = tables[k];
         if (carryOn && StopRequested(options_)) report_.interrupted = true;
@@ -200,6 +213,8 @@ SendReport Send::run() {
         if (options_.observer) options_.observer->tableFinished(outcome);
     }
     addForeignKeys();
+    sendObjects(true, carryOn && !report_.interrupted);
+    report_.definers = definers_.changes();
 
     const QString sourceString =
         profiles_.connectionString(source_, ConnectionStringStyle::Standard);
@@ -296,8 +311,12 @@ bool Send::copy(TableOutcome& outcome, int index, int count) {
     ColumnDescription description;
     if (!view) ReadColumnDescription(trap_, ui_, sourceSession_, table, description);
     TableDefinition definition;
-    if (full() &&
-        !trap_.step(184, [&] { definition = TableDefinition::Read(sourceSession_, table); })) {
+    Triggers triggers;
+    if (full() && !trap_.step(184, [&] {
+            definition = TableDefinition::Read(sourceSession_, table);
+            definition.resolveDefiner(definers_, QStringLiteral("view ") + table);
+            if (!definition.isView()) triggers = ReadTriggers(sourceSession_, table);
+        })) {
         outcome.result = TableResult::Failed;  // shown by the trap
         outcome.failure = DefinitionFailure();
         return true;
@@ -393,9 +412,11 @@ bool Send::copy(TableOutcome& outcome, int index, int count) {
                 break;
         }
     }
-    if (builder.replacing() && !TryRun(failure, [&] { builder.complete(recipe); })) {
-        return fail(outcome, builder, failure, true);
+    if (!PlaceWithTriggers(destinationSession_, builder, recipe, triggers, definers_, failure)) {
+        return builder.replacing() || overwrite ? fail(outcome, builder, failure, true)
+                                                : refuse(outcome, builder, failure);
     }
+    outcome.triggers = static_cast<int>(triggers.size());
     if (overwrite) trap_.step(160, [&] { ListRemove(to_, table); });
     trap_.step(late(260), [&] { to_.append(table); });
     outcome.result = TableResult::Copied;
@@ -422,6 +443,24 @@ void Send::addForeignKeys() {
         lacking(table, failure);
     }
     for (const QString& pending : foreignKeys_.pending()) lacking(pending, ForeignKeysNotAdded());
+}
+
+void Send::sendObjects(bool events, bool write) {
+    if (!(events ? options_.events : options_.routines) || !destinationSession_.isOpen()) return;
+    std::vector<StoredObject> objects;
+    StatementFailure failure;
+    if (!TryRun(failure, [&] {
+            objects = events ? ReadEvents(sourceSession_) : ReadRoutines(sourceSession_);
+        })) {
+        ShowRuntimeError(ui_, failure);
+        report_.objects.push_back({events ? ObjectKind::Event : ObjectKind::Procedure, QString(),
+                                   TableResult::Failed, false, failure});
+        return;
+    }
+    ObjectSettings settings{options_.eventsEnabled, options_.stop, write && !report_.interrupted};
+    for (ObjectOutcome& outcome :
+         SendObjects(ui_, destinationSession_, objects, definers_, settings))
+        report_.objects.push_back(std::move(outcome));
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <QRegularExpression>
 
+#include "Definers.h"
 #include "SqlText.h"
 #include "connection/DatabaseError.h"
 #include "connection/DatabaseSession.h"
@@ -155,14 +156,13 @@ TableDefinition TableDefinition::ParseView(const QString& text) {
     qsizetype nameEnd = 0;
     NameAt(text, view + 4, nameEnd);
     d.tail_ = text.mid(nameEnd);
-    QString head = text.left(view + 4) + QLatin1Char(' ');
-    const QRegularExpressionMatch definer =
-        QRegularExpression(QStringLiteral("\\bDEFINER=\\S+\\s+"),
-                           QRegularExpression::CaseInsensitiveOption)
-            .match(shape.left(view));
-    if (definer.hasMatch()) head.remove(definer.capturedStart(), definer.capturedLength());
+    const QString head = text.left(view + 4) + QLatin1Char(' ');
     d.head_ = head;
     return d;
+}
+
+void TableDefinition::resolveDefiner(Definers& definers, const QString& object) {
+    if (view_) head_ = QString::fromUtf8(definers.apply(head_.toUtf8(), object));
 }
 
 QString TableDefinition::create(const QString& name, bool secondaryKeys) const {
