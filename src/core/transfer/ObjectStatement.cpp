@@ -31,8 +31,8 @@ qsizetype PastBlanks(QByteArrayView s, qsizetype i) {
         } else if (s.sliced(i).startsWith("/*")) {
             const qsizetype end = s.indexOf("*/", i + 2);
             i = end < 0 ? s.size() : end + 2;
-        } else if (s[i] == '#' || (s.sliced(i).startsWith("--") && i + 2 < s.size() &&
-                                   IsBlank(s[i + 2]))) {
+        } else if (s[i] == '#' ||
+                   (s.sliced(i).startsWith("--") && i + 2 < s.size() && IsBlank(s[i + 2]))) {
             const qsizetype end = s.indexOf('\n', i);
             i = end < 0 ? s.size() : end + 1;
         } else {
@@ -174,7 +174,8 @@ QByteArray WithDefiner(QByteArrayView statement, QByteArrayView account) {
     const qsizetype at = head.definer(past);
     if (account.isEmpty()) {
         if (at < 0) return statement.toByteArray();
-        const qsizetype end = past < head.size() ? head[past].start : statement.size();
+        const qsizetype end = past < head.size() ? head[past].start : head.stopAt();
+        if (end < 0) return statement.toByteArray();
         return Spliced(statement, head[at].start, end, {});
     }
     const QByteArray clause = QByteArray("DEFINER=") + account.toByteArray();

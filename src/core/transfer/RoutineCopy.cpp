@@ -35,12 +35,14 @@ bool Exists(DatabaseSession& destination, const StoredObject& object, bool& exis
     const QString name = TextLiteral(object.name, escapes);
     const QString sql =
         object.kind == ObjectKind::Event
-            ? QStringLiteral("SELECT COUNT(*) FROM information_schema.EVENTS WHERE EVENT_SCHEMA "
-                             "= DATABASE() AND EVENT_NAME = %1")
+            ? QStringLiteral(
+                  "SELECT COUNT(*) FROM information_schema.EVENTS WHERE EVENT_SCHEMA "
+                  "= DATABASE() AND EVENT_NAME = %1")
                   .arg(name)
-            : QStringLiteral("SELECT COUNT(*) FROM information_schema.ROUTINES WHERE "
-                             "ROUTINE_SCHEMA = DATABASE() AND ROUTINE_TYPE = %1 AND "
-                             "ROUTINE_NAME = %2")
+            : QStringLiteral(
+                  "SELECT COUNT(*) FROM information_schema.ROUTINES WHERE "
+                  "ROUTINE_SCHEMA = DATABASE() AND ROUTINE_TYPE = %1 AND "
+                  "ROUTINE_NAME = %2")
                   .arg(TextLiteral(KindWord(object.kind), escapes), name);
     qint64 count = 0;
     if (!TryQueryNumber(destination, sql, count, failure)) return false;
@@ -112,15 +114,15 @@ std::vector<StoredObject> ReadEvents(DatabaseSession& source) {
 }
 
 std::vector<ObjectOutcome> SendObjects(UserInterface& ui, DatabaseSession& destination,
-                                       const std::vector<StoredObject>& objects,
-                                       Definers& definers, ObjectSettings& settings) {
+                                       const std::vector<StoredObject>& objects, Definers& definers,
+                                       ObjectSettings& settings) {
     std::vector<ObjectOutcome> outcomes;
     for (const StoredObject& object : objects) {
         ObjectOutcome outcome{object.kind, object.name, TableResult::NotSent, false, {}};
         if (settings.stop && settings.stop->load(std::memory_order_relaxed)) settings.write = false;
         if (settings.write)
-            settings.write = SendOne(ui, destination, object, definers, settings.eventsEnabled,
-                                     outcome);
+            settings.write =
+                SendOne(ui, destination, object, definers, settings.eventsEnabled, outcome);
         outcomes.push_back(outcome);
     }
     return outcomes;

@@ -30,7 +30,7 @@ struct ObjectSettings {
 // procedure p?") is answered yes, and comes back from its saved text when its replacement is
 // refused. After the first refusal nothing more is written. Returns a line per object.
 std::vector<ObjectOutcome> SendObjects(UserInterface& ui, DatabaseSession& destination,
-                                       const std::vector<StoredObject>& objects,
-                                       Definers& definers, ObjectSettings& settings);
+                                       const std::vector<StoredObject>& objects, Definers& definers,
+                                       ObjectSettings& settings);
 
 }  // namespace tablemill

@@ -74,7 +74,8 @@ StoredObject ReadStoredObject(DatabaseSession& session, ObjectKind kind, const Q
     // lacks would be lost.
     session.execute(QStringLiteral(
         "SET @tablemill_results = @@character_set_results, character_set_results = binary"));
-    const QString sql = QStringLiteral("SHOW CREATE %1 %2").arg(KindWord(kind), QuoteIdentifier(name));
+    const QString sql =
+        QStringLiteral("SHOW CREATE %1 %2").arg(KindWord(kind), QuoteIdentifier(name));
     bool read = false;
     StatementFailure failure;
     const bool answered = TryRun(failure, [&] {
@@ -133,9 +134,9 @@ bool DropStoredObject(DatabaseSession& destination, const StoredObject& object,
 }
 
 StatementFailure ObjectFailure(const StoredObject& object, const StatementFailure& failure) {
-    return {failure.number, QStringLiteral("%1 %2 was not created: %3")
-                                .arg(KindLabel(object.kind), QuoteIdentifier(object.name),
-                                     failure.description)};
+    return {failure.number,
+            QStringLiteral("%1 %2 was not created: %3")
+                .arg(KindLabel(object.kind), QuoteIdentifier(object.name), failure.description)};
 }
 
 }  // namespace tablemill

@@ -13,8 +13,7 @@ namespace {
 
 // Creates each of `objects` as it is; false at the first refusal, with `made` the ones made.
 bool CreateAll(DatabaseSession& destination, const Triggers& objects,
-               const std::vector<QByteArray>& statements, size_t& made,
-               StatementFailure& failure) {
+               const std::vector<QByteArray>& statements, size_t& made, StatementFailure& failure) {
     for (made = 0; made < objects.size(); ++made) {
         if (!CreateInContext(destination, objects[made], statements[made], failure)) {
             failure = ObjectFailure(objects[made], failure);
