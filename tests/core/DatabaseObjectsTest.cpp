@@ -3,8 +3,8 @@
 // whose name each runs under.
 #include <gtest/gtest.h>
 
-#include "TransferTestBed.h"
 #include <QUuid>
+#include "TransferTestBed.h"
 
 #include "connection/DatabaseSession.h"
 
@@ -33,11 +33,11 @@ SendOptions Everything() {
 
 void ExpectAllDone(const SendReport& report) {
     for (const TableOutcome& o : report.tables)
-        EXPECT_EQ(o.result, TableResult::Copied) << o.table.toStdString() << ": "
-                                                 << o.failure.description.toStdString();
+        EXPECT_EQ(o.result, TableResult::Copied)
+            << o.table.toStdString() << ": " << o.failure.description.toStdString();
     for (const ObjectOutcome& o : report.objects)
-        EXPECT_EQ(o.result, TableResult::Copied) << o.name.toStdString() << ": "
-                                                 << o.failure.description.toStdString();
+        EXPECT_EQ(o.result, TableResult::Copied)
+            << o.name.toStdString() << ": " << o.failure.description.toStdString();
 }
 
 const QStringList kTables = {"a_seq", "items", "log", "v_a", "v_b"};
@@ -50,22 +50,28 @@ void MakeDatabase(ScratchDatabase& db) {
     db.exec("INSERT INTO items VALUES (1, 1, 'one'), (2, 2, 'two')");
     // Two on one event, the second after the first; their sql_mode and character set are
     // their own. Rows copied later must not fire them.
-    db.exec("SET SESSION sql_mode = 'ANSI_QUOTES', character_set_client = latin1, "
-            "collation_connection = latin1_german1_ci");
+    db.exec(
+        "SET SESSION sql_mode = 'ANSI_QUOTES', character_set_client = latin1, "
+        "collation_connection = latin1_german1_ci");
     db.exec("CREATE TRIGGER \"grow\" BEFORE INSERT ON items FOR EACH ROW SET NEW.n = NEW.n + 1");
     db.exec(
         "CREATE TRIGGER twice BEFORE INSERT ON items FOR EACH ROW FOLLOWS grow SET NEW.n = NEW.n "
         "* 2");
-    db.exec("SET SESSION sql_mode = DEFAULT, character_set_client = utf8mb4, "
-            "collation_connection = utf8mb4_general_ci");
-    db.exec("CREATE TRIGGER noted AFTER INSERT ON items FOR EACH ROW INSERT INTO log (what) "
-            "VALUES (CONCAT('item ', NEW.id))");
-    db.exec("CREATE PROCEDURE total(IN factor INT, OUT result INT) BEGIN SELECT SUM(n) * factor "
-            "INTO result FROM items; END");
-    db.exec("CREATE FUNCTION greet(who VARCHAR(20)) RETURNS VARCHAR(40) DETERMINISTIC RETURN "
-            "CONCAT('hello ', who)");
-    db.exec("CREATE EVENT tick ON SCHEDULE EVERY 1 HOUR STARTS '2031-01-01 00:00:00' DO INSERT "
-            "INTO log (what) VALUES ('tick')");
+    db.exec(
+        "SET SESSION sql_mode = DEFAULT, character_set_client = utf8mb4, "
+        "collation_connection = utf8mb4_general_ci");
+    db.exec(
+        "CREATE TRIGGER noted AFTER INSERT ON items FOR EACH ROW INSERT INTO log (what) "
+        "VALUES (CONCAT('item ', NEW.id))");
+    db.exec(
+        "CREATE PROCEDURE total(IN factor INT, OUT result INT) BEGIN SELECT SUM(n) * factor "
+        "INTO result FROM items; END");
+    db.exec(
+        "CREATE FUNCTION greet(who VARCHAR(20)) RETURNS VARCHAR(40) DETERMINISTIC RETURN "
+        "CONCAT('hello ', who)");
+    db.exec(
+        "CREATE EVENT tick ON SCHEDULE EVERY 1 HOUR STARTS '2031-01-01 00:00:00' DO INSERT "
+        "INTO log (what) VALUES ('tick')");
     // v_b reads v_a: sent in list order (last first) it would come before it. v_a calls a
     // routine, so the routines come before the views.
     db.exec("CREATE VIEW v_a AS SELECT id, greet(note) AS hello FROM items");
@@ -74,10 +80,10 @@ void MakeDatabase(ScratchDatabase& db) {
 
 // Every object on `bed.two` as its source has it, apart from the event's status.
 void ExpectSameObjects(SendBed& bed) {
-    for (const char* show : {"SHOW CREATE TRIGGER grow", "SHOW CREATE TRIGGER twice",
-                             "SHOW CREATE TRIGGER noted", "SHOW CREATE PROCEDURE total",
-                             "SHOW CREATE FUNCTION greet", "SHOW CREATE SEQUENCE a_seq",
-                             "SHOW CREATE TABLE items"})
+    for (const char* show :
+         {"SHOW CREATE TRIGGER grow", "SHOW CREATE TRIGGER twice", "SHOW CREATE TRIGGER noted",
+          "SHOW CREATE PROCEDURE total", "SHOW CREATE FUNCTION greet", "SHOW CREATE SEQUENCE a_seq",
+          "SHOW CREATE TABLE items"})
         EXPECT_EQ(Shown(bed.two, show), Shown(bed.one, show)) << show;
     for (const char* view : {"v_a", "v_b"}) {
         const QString show = QStringLiteral("SHOW CREATE VIEW %1").arg(view);
@@ -116,8 +122,8 @@ TEST(DatabaseObjects, EveryObjectArrivesAsTheSourceHasItWorksAndIsNotDoubledBySe
 
     // Replaced: each question asked, nothing doubled, nothing left beside.
     SendBed::select(bed.list1, kTables);
-    for (const char* name : {"a_seq", "log", "items", "function greet", "procedure total",
-                             "v_a", "v_b", "event tick"})
+    for (const char* name :
+         {"a_seq", "log", "items", "function greet", "procedure total", "v_a", "v_b", "event tick"})
         bed.user.expectOverwrite(name, Answer::Yes);
     report = bed.send(Side::One, Everything());
     ExpectAllDone(report);
@@ -171,11 +177,13 @@ TEST(DatabaseObjects, ADefinerIsKeptWhereTheDestinationHasItAndARefusedOneIsANam
     bed.one.exec("CREATE TABLE items (id INT)");
     bed.one.exec("CREATE DEFINER = 'tm_gone'@'%' PROCEDURE gone() SELECT 1");
     bed.one.exec("CREATE DEFINER = CURRENT_USER PROCEDURE mine() SELECT 2");
-    bed.one.exec("CREATE DEFINER = 'tm_gone'@'%' SQL SECURITY INVOKER VIEW v AS SELECT id FROM "
-                 "items");
+    bed.one.exec(
+        "CREATE DEFINER = 'tm_gone'@'%' SQL SECURITY INVOKER VIEW v AS SELECT id FROM "
+        "items");
     bed.listBoth();
-    const QString definers = "SELECT GROUP_CONCAT(DEFINER ORDER BY ROUTINE_NAME) FROM "
-                             "information_schema.ROUTINES WHERE ROUTINE_SCHEMA = DATABASE()";
+    const QString definers =
+        "SELECT GROUP_CONCAT(DEFINER ORDER BY ROUTINE_NAME) FROM "
+        "information_schema.ROUTINES WHERE ROUTINE_SCHEMA = DATABASE()";
     const QString me = bed.two.scalar("SELECT CURRENT_USER()");
     SendOptions options = Everything();
     SendBed::select(bed.list1, {"items", "v"});
