@@ -45,9 +45,11 @@ const QStringList kTables = {"a_seq", "items", "log", "v_a", "v_b"};
 void MakeDatabase(ScratchDatabase& db) {
     db.exec("CREATE SEQUENCE a_seq START WITH 10 INCREMENT BY 5");
     db.exec("DO NEXTVAL(a_seq)");
-    db.exec("CREATE TABLE items (id INT PRIMARY KEY, n INT, note VARCHAR(20))");
+    db.exec(
+        "CREATE TABLE items (id INT PRIMARY KEY, n INT, note VARCHAR(20), number BIGINT "
+        "DEFAULT NEXTVAL(a_seq))");
     db.exec("CREATE TABLE log (id INT AUTO_INCREMENT PRIMARY KEY, what VARCHAR(40))");
-    db.exec("INSERT INTO items VALUES (1, 1, 'one'), (2, 2, 'two')");
+    db.exec("INSERT INTO items (id, n, note) VALUES (1, 1, 'one'), (2, 2, 'two')");
     // Two on one event, the second after the first; their sql_mode and character set are
     // their own. Rows copied later must not fire them.
     db.exec(
@@ -80,15 +82,18 @@ void MakeDatabase(ScratchDatabase& db) {
 
 // Every object on `bed.two` as its source has it, apart from the event's status.
 void ExpectSameObjects(SendBed& bed) {
-    for (const char* show :
-         {"SHOW CREATE TRIGGER grow", "SHOW CREATE TRIGGER twice", "SHOW CREATE TRIGGER noted",
-          "SHOW CREATE PROCEDURE total", "SHOW CREATE FUNCTION greet", "SHOW CREATE SEQUENCE a_seq",
-          "SHOW CREATE TABLE items"})
+    for (const char* show : {"SHOW CREATE TRIGGER grow", "SHOW CREATE TRIGGER twice",
+                             "SHOW CREATE TRIGGER noted", "SHOW CREATE PROCEDURE total",
+                             "SHOW CREATE FUNCTION greet", "SHOW CREATE SEQUENCE a_seq"})
         EXPECT_EQ(Shown(bed.two, show), Shown(bed.one, show)) << show;
     for (const char* view : {"v_a", "v_b"}) {
         const QString show = QStringLiteral("SHOW CREATE VIEW %1").arg(view);
         EXPECT_EQ(Shown(bed.two, show).first(), Shown(bed.one, show).first()) << view;
     }
+    // Its default takes numbers from its own database's sequence.
+    QStringList items = Shown(bed.one, "SHOW CREATE TABLE items");
+    items[0].replace('`' + bed.one.name() + "`.", '`' + bed.two.name() + "`.");
+    EXPECT_EQ(Shown(bed.two, "SHOW CREATE TABLE items"), items);
     QStringList event = Shown(bed.one, "SHOW CREATE EVENT tick");
     event[2].replace(" ENABLE DO ", " DISABLE DO ");
     EXPECT_EQ(Shown(bed.two, "SHOW CREATE EVENT tick"), event);

@@ -76,6 +76,20 @@ QString NameAt(const QString& s, qsizetype i, qsizetype& end) {
     return s.mid(i + 1, end - i - 2).replace(QStringLiteral("``"), QStringLiteral("`"));
 }
 
+// `text` with the source database's name taken from the sequences its defaults take values
+// from (the server writes nextval(`db`.`seq`)), so that the copy takes them from its own.
+QString OwnSequences(DatabaseSession& source, const QString& text) {
+    static const QRegularExpression kUse(QStringLiteral("\\b(nextval|lastval)\\(`"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    if (!text.contains(kUse)) return text;
+    RowSet rows = source.query(QStringLiteral("SELECT DATABASE()"), ResultMode::Buffered);
+    const QRegularExpression own(
+        QStringLiteral("\\b(nextval|lastval)\\(%1\\.")
+            .arg(QRegularExpression::escape(QuoteIdentifier(rows.field(0).text()))),
+        QRegularExpression::CaseInsensitiveOption);
+    return QString(text).replace(own, QStringLiteral("\\1("));
+}
+
 }  // namespace
 
 TableDefinition TableDefinition::Read(DatabaseSession& source, const QString& table) {
@@ -83,7 +97,7 @@ TableDefinition TableDefinition::Read(DatabaseSession& source, const QString& ta
                                ResultMode::Buffered);
     // A view answers with the columns View and Create View.
     const bool view = rows.column(0).name.compare("View", Qt::CaseInsensitive) == 0;
-    return Parse(rows.field(1).text(), view);
+    return Parse(OwnSequences(source, rows.field(1).text()), view);
 }
 
 TableDefinition TableDefinition::Parse(const QString& text, bool view) {
