@@ -76,8 +76,10 @@ void MakeDatabase(ScratchDatabase& db) {
         "INTO log (what) VALUES ('tick')");
     // v_b reads v_a: sent in list order (last first) it would come before it. v_a calls a
     // routine, so the routines come before the views.
+    db.exec("SET SESSION character_set_client = utf8mb3, collation_connection = utf8mb3_bin");
     db.exec("CREATE VIEW v_a AS SELECT id, greet(note) AS hello FROM items");
     db.exec("CREATE VIEW v_b AS SELECT hello FROM v_a WHERE id > 1");
+    db.exec("SET NAMES utf8mb4");
 }
 
 // Every object on `bed.two` as its source has it, apart from the event's status.
@@ -88,7 +90,7 @@ void ExpectSameObjects(SendBed& bed) {
         EXPECT_EQ(Shown(bed.two, show), Shown(bed.one, show)) << show;
     for (const char* view : {"v_a", "v_b"}) {
         const QString show = QStringLiteral("SHOW CREATE VIEW %1").arg(view);
-        EXPECT_EQ(Shown(bed.two, show).first(), Shown(bed.one, show).first()) << view;
+        EXPECT_EQ(Shown(bed.two, show), Shown(bed.one, show)) << view;
     }
     // Its default takes numbers from its own database's sequence.
     QStringList items = Shown(bed.one, "SHOW CREATE TABLE items");

@@ -58,7 +58,7 @@ bool Replace(DatabaseSession& destination, const StoredObject& object, QByteArra
     if (!TryRun(failure, [&] { old = ReadStoredObject(destination, object.kind, object.name); }) ||
         !DropStoredObject(destination, old, failure))
         return false;
-    if (CreateInContext(destination, object, statement, failure)) return true;
+    if (CreateInContext(destination, object.context, statement, failure)) return true;
     StatementFailure ignored;
     CreateStoredObject(destination, old, ignored);
     return false;
@@ -85,7 +85,7 @@ bool SendOne(UserInterface& ui, DatabaseSession& destination, const StoredObject
         }
         created = outcome.replaced = Replace(destination, object, statement, failure);
     } else if (!exists && failure.description.isEmpty()) {
-        created = CreateInContext(destination, object, statement, failure);
+        created = CreateInContext(destination, object.context, statement, failure);
     }
     if (created) {
         outcome.result = TableResult::Copied;

@@ -330,7 +330,7 @@ bool Send::copy(TableOutcome& outcome, int index, int count) {
     const QString create = full() ? definition.create(builder.workingName(), false)
                                   : recipe.create(builder.workingName());
     StatementFailure failure;
-    if (!TryExecute(destinationSession_, QByteArrayView(create.toUtf8()), failure)) {
+    if (!CreateInContext(destinationSession_, definition.context(), create.toUtf8(), failure)) {
         // The table does not exist, so its name is not listed.
         ShowRuntimeError(ui_, failure);
         outcome.result = TableResult::Failed;

@@ -103,8 +103,9 @@ StoredObject ReadStoredObject(DatabaseSession& session, ObjectKind kind, const Q
     return object;
 }
 
-bool CreateInContext(DatabaseSession& destination, const StoredObject& object,
+bool CreateInContext(DatabaseSession& destination, const CreationContext& context,
                      QByteArrayView statement, StatementFailure& failure) {
+    if (context.characterSetClient.isEmpty()) return TryExecute(destination, statement, failure);
     StatementFailure restored;
     if (!TryExecute(destination,
                     "SET @tablemill_mode = @@sql_mode, @tablemill_client = "
@@ -113,7 +114,7 @@ bool CreateInContext(DatabaseSession& destination, const StoredObject& object,
                     failure))
         return false;
     const bool created = TryRun(failure, [&] {
-        destination.execute(QByteArrayView(ContextStatement(object.context)));
+        destination.execute(QByteArrayView(ContextStatement(context)));
         destination.execute(statement);
         CheckKept(destination);
     });

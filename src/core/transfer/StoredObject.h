@@ -39,14 +39,14 @@ struct StoredObject {
 // account may not see the object's text.
 StoredObject ReadStoredObject(DatabaseSession& session, ObjectKind kind, const QString& name);
 
-// Runs `statement` (the object's CREATE, or another made from it) in the object's context,
-// then sets the session's own state back. False with `failure` when the server refuses it,
-// or accepts it and drops it at once (an event whose time has passed).
-bool CreateInContext(DatabaseSession& destination, const StoredObject& object,
+// Runs `statement` (an object's CREATE, or another made from it) in `context`, then sets the
+// session's own state back; an empty context is the session's own. False with `failure` when
+// the server refuses it, or accepts it and drops it at once (an event whose time has passed).
+bool CreateInContext(DatabaseSession& destination, const CreationContext& context,
                      QByteArrayView statement, StatementFailure& failure);
 inline bool CreateStoredObject(DatabaseSession& destination, const StoredObject& object,
                                StatementFailure& failure) {
-    return CreateInContext(destination, object, object.statement, failure);
+    return CreateInContext(destination, object.context, object.statement, failure);
 }
 
 // DROP <kind> IF EXISTS.

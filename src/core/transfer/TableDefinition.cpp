@@ -90,6 +90,19 @@ QString OwnSequences(DatabaseSession& source, const QString& text) {
     return QString(text).replace(own, QStringLiteral("\\1("));
 }
 
+// The text comes in UTF-8, written in the reading session's sql_mode; a view made in another
+// character set keeps the send's own, and only its collation of the connection.
+CreationContext ViewContext(DatabaseSession& source, const QString& client,
+                            const QString& collation) {
+    RowSet rows = source.query(QStringLiteral("SELECT @@SESSION.sql_mode, @@character_set_client"),
+                               ResultMode::Buffered);
+    const bool utf8 = client.startsWith(QLatin1String("utf8"));
+    return {rows.field(0).text().toLatin1(),
+            (utf8 ? client : rows.field(1).text()).toLatin1(),
+            collation.toLatin1(),
+            {}};
+}
+
 }  // namespace
 
 TableDefinition TableDefinition::Read(DatabaseSession& source, const QString& table) {
@@ -97,7 +110,9 @@ TableDefinition TableDefinition::Read(DatabaseSession& source, const QString& ta
                                ResultMode::Buffered);
     // A view answers with the columns View and Create View.
     const bool view = rows.column(0).name.compare("View", Qt::CaseInsensitive) == 0;
-    return Parse(OwnSequences(source, rows.field(1).text()), view);
+    TableDefinition d = Parse(OwnSequences(source, rows.field(1).text()), view);
+    if (view) d.context_ = ViewContext(source, rows.field(2).text(), rows.field(3).text());
+    return d;
 }
 
 TableDefinition TableDefinition::Parse(const QString& text, bool view) {

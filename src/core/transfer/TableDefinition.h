@@ -4,6 +4,8 @@
 #include <QStringList>
 #include <vector>
 
+#include "StoredObject.h"
+
 namespace tablemill {
 
 class DatabaseSession;
@@ -21,6 +23,9 @@ class TableDefinition {
     static TableDefinition Parse(const QString& text, bool view);
 
     bool isView() const { return view_; }
+    // What a view's text is created in: the source's collation of the connection, and its
+    // character set where the text (read as UTF-8) is in it; empty for a table.
+    const CreationContext& context() const { return context_; }
     // The statement that makes the table (or view) under `name`. Without `secondaryKeys` the
     // keys that can wait for the rows are left out; foreign keys are never in it.
     QString create(const QString& name, bool secondaryKeys) const;
@@ -51,6 +56,7 @@ class TableDefinition {
     std::vector<Element> elements_;
     QStringList referenced_;
     bool otherDatabase_ = false;
+    CreationContext context_;
 };
 
 }  // namespace tablemill

@@ -15,7 +15,7 @@ namespace {
 bool CreateAll(DatabaseSession& destination, const Triggers& objects,
                const std::vector<QByteArray>& statements, size_t& made, StatementFailure& failure) {
     for (made = 0; made < objects.size(); ++made) {
-        if (!CreateInContext(destination, objects[made], statements[made], failure)) {
+        if (!CreateInContext(destination, objects[made].context, statements[made], failure)) {
             failure = ObjectFailure(objects[made], failure);
             return false;
         }
