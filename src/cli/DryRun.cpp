@@ -49,6 +49,8 @@ int RunDryRun(const Invocation& run, const ProfileSource& profiles, ConsoleUserI
     options.dryRun = true;
     options.verify = run.verify;
     options.structure = run.fullStructure ? SendStructure::Full : SendStructure::Default;
+    options.routines = run.routines;
+    options.events = run.events != EventsChoice::None;
     const SendReport report = SendTables(ui, profiles, list1, list2, run.side, options);
     if (ui.errorLines() > 0 && report.plan.empty()) return 1;
     if (report.sameDatabase) {
@@ -78,8 +80,13 @@ int RunDryRun(const Invocation& run, const ProfileSource& profiles, ConsoleUserI
             if (action != QLatin1String("skip")) out << plan.create << ";\n";
         }
     }
+    // Routines and events would follow the tables, each under the overwrite rule of a table.
+    for (const QString& object : report.plannedObjects) {
+        if (!run.json) out << "-- " << object << ": created in " << SideName(other) << '\n';
+    }
     if (run.json) {
         PrintJson({{QStringLiteral("command"), QStringLiteral("send")},
+                   {QStringLiteral("objects"), QJsonArray::fromStringList(report.plannedObjects)},
                    {QStringLiteral("dry_run"), true},
                    {QStringLiteral("source"), DatabaseJson(run.side, profiles.profile(run.side))},
                    {QStringLiteral("destination"), DatabaseJson(other, profiles.profile(other))},

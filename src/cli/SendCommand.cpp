@@ -98,7 +98,22 @@ int RunSend(const Invocation& run, const ProfileSource& profiles, Console& conso
         options.verify = run.verify;
         options.structure = run.fullStructure ? SendStructure::Full : SendStructure::Default;
         options.writers = run.writers;
-        SendTables(ui, profiles, list1, list2, run.side, options);
+        options.routines = run.routines;
+        options.events = run.events != EventsChoice::None;
+        options.eventsEnabled = run.events == EventsChoice::Enabled;
+        options.definer = run.definer;
+        const SendReport report = SendTables(ui, profiles, list1, list2, run.side, options);
+        outcomes.setDefiners(report.definers);
+        for (const ObjectOutcome& object : report.objects) {
+            const std::optional<AnswerSource> answer =
+                ui.answerFor(KindLabel(object.kind) + QLatin1Char(' ') + object.name);
+            // Skipped by an answer, as a table is; without a terminal to ask, not done.
+            const bool done =
+                object.result == TableResult::Copied ||
+                (object.result == TableResult::Skipped && answer != AnswerSource::NoTerminal);
+            if (!run.quiet || !done) console.line(outcomes.objectLine(object));
+            outcomes.addObject({object, done});
+        }
     }
     const int status = outcomes.exitStatus(ui.errorLines());
     if (!run.quiet || status != 0) {

@@ -278,3 +278,37 @@ TEST_F(CliSend, AnOverwriteStoppedHalfWayLeavesTheOldTableAndTheNextSendCleansUp
     EXPECT_EQ(destination.scalar(sideTables), "0");
     EXPECT_EQ(destinationTables(), QStringList({"big", "kept"}));
 }
+
+TEST_F(CliSend, RoutinesAndEventsComeOnRequestAndAreReplacedOnlyAsTheOverwriteAnswerSays) {
+    source.exec("CREATE FUNCTION twice(x INT) RETURNS INT DETERMINISTIC RETURN x * 2");
+    source.exec("CREATE EVENT job ON SCHEDULE EVERY 1 DAY DO DELETE FROM other");
+    const QStringList send = {"send",   "1",    "--structure=full", "--routines", "--events",
+                              "--json", "other"};
+    CliRun run = RunCli(send + QStringList{"-n"});
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_TRUE(run.errLines().contains("function twice: created in MySQL #2"));
+    EXPECT_TRUE(run.errLines().contains("event job: created in MySQL #2"));
+    EXPECT_EQ(destination.scalar("SELECT twice(21)"), "42");
+    EXPECT_EQ(destination.scalar("SELECT STATUS FROM information_schema.EVENTS WHERE "
+                                 "EVENT_SCHEMA = DATABASE()"),
+              "DISABLED");
+
+    // -n keeps what the destination has; --events=enabled with -y replaces it, running.
+    destination.exec("DROP FUNCTION twice");
+    destination.exec("CREATE FUNCTION twice(x INT) RETURNS INT DETERMINISTIC RETURN x");
+    run = RunCli(send + QStringList{"-n"});
+    EXPECT_TRUE(run.errLines().contains("function twice: skipped: MySQL #2 has it"));
+    EXPECT_EQ(destination.scalar("SELECT twice(21)"), "21");
+    run = RunCli({"send", "1", "--structure=full", "--routines", "--events=enabled", "-y", "--json",
+                  "other"});
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(destination.scalar("SELECT twice(21)"), "42");
+    EXPECT_EQ(destination.scalar("SELECT STATUS FROM information_schema.EVENTS WHERE "
+                                 "EVENT_SCHEMA = DATABASE()"),
+              "ENABLED");
+    const QJsonArray objects = Json(run)["objects"].toArray();
+    ASSERT_EQ(objects.size(), 2);
+    EXPECT_EQ(objects[0].toObject()["kind"].toString(), "function");
+    EXPECT_TRUE(objects[0].toObject()["replaced"].toBool());
+    EXPECT_EQ(RunCli({"send", "1", "--events=later", "other"}).exitCode, 2);
+}

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "transfer/ObjectStatement.h"
 #include "transfer/RowCopy.h"
 #include "transfer/SchemaCopy.h"
 #include "transfer/SqlText.h"
@@ -102,4 +103,32 @@ TEST(BuildSelectStatement, ReadsFloatsThroughADoubleCastOnly) {
     floating.types = QStringList{"int(11)", "float", "double(10,2)"};
     EXPECT_EQ(BuildSelectStatement("t", floating),
               "SELECT `a`,CAST(`f``` AS DOUBLE),CAST(`d` AS DOUBLE) FROM `t`");
+}
+
+TEST(ObjectStatement, DefinersNamesAndStatusChangeOnlyWhereTheyStand) {
+    // Quoted as the object's sql_mode quotes, wherever a user's spacing and comments put it.
+    const QByteArray view =
+        "CREATE ALGORITHM=UNDEFINED DEFINER=\"a b\"@\"%\" SQL SECURITY "
+        "DEFINER VIEW \"v\" AS select 'DEFINER=x' AS \"definer\"";
+    EXPECT_EQ(DefinerOf(view), "\"a b\"@\"%\"");
+    EXPECT_EQ(WithDefiner(view, {}),
+              "CREATE ALGORITHM=UNDEFINED SQL SECURITY DEFINER VIEW \"v\" "
+              "AS select 'DEFINER=x' AS \"definer\"");
+    EXPECT_EQ(WithDefiner("CREATE PROCEDURE `p`() SELECT 1", "`u`@`h`"),
+              "CREATE DEFINER=`u`@`h` PROCEDURE `p`() SELECT 1");
+    EXPECT_EQ(WithDefiner("CREATE DEFINER=`u`@`h` FUNCTION f() RETURNS INT RETURN 1", {}),
+              "CREATE FUNCTION f() RETURNS INT RETURN 1");
+    // The source's database names go; so does the order clause, which the creation order
+    // replaces.
+    EXPECT_EQ(TriggerHere("CREATE DEFINER=`u`@`h` trigger `src`.t2 /* on x.y */ before insert on "
+                          "`src`.`t` PRECEDES t1 for each row set new.a = 'on s.t'"),
+              "CREATE DEFINER=`u`@`h` trigger t2 /* on x.y */ before insert on `t` for each row "
+              "set new.a = 'on s.t'");
+    EXPECT_TRUE(TriggerHere("CREATE PROCEDURE p() SELECT 1").isEmpty());
+    EXPECT_EQ(EventDisabled("CREATE EVENT `e` ON SCHEDULE EVERY 1 DAY ON COMPLETION PRESERVE "
+                            "DISABLE ON SLAVE COMMENT 'ENABLE' DO SELECT 'ENABLE'"),
+              "CREATE EVENT `e` ON SCHEDULE EVERY 1 DAY ON COMPLETION PRESERVE DISABLE COMMENT "
+              "'ENABLE' DO SELECT 'ENABLE'");
+    EXPECT_EQ(EventDisabled("CREATE EVENT e ON SCHEDULE EVERY 1 DAY ENABLE DO SELECT 1"),
+              "CREATE EVENT e ON SCHEDULE EVERY 1 DAY DISABLE DO SELECT 1");
 }

@@ -18,6 +18,8 @@ QString PhaseName(Phase phase) {
             return QStringLiteral("verify");
         case Phase::PutInPlace:
             return QStringLiteral("put in place");
+        case Phase::Triggers:
+            return QStringLiteral("triggers");
         case Phase::ForeignKeys:
             return QStringLiteral("foreign keys");
     }

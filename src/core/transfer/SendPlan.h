@@ -14,6 +14,7 @@ enum class Phase {
     Check,        // a session that wrote none of the rows counts them
     Verify,       // every row is read back and compared
     PutInPlace,   // the complete copy takes the old table's place
+    Triggers,     // the source table's triggers, once the copy is in place
     ForeignKeys,  // once every table of the send exists
 };
 

@@ -1,5 +1,6 @@
 #include "SendRun.h"
 
+#include "RoutineCopy.h"
 #include "TransferLists.h"
 #include "app/UserInterface.h"
 #include "connection/DatabaseError.h"
@@ -114,7 +115,7 @@ SendReport SendRun::run() {
     open();
     QStringList tables;
     onLists([&] { tables = SelectedTables(trap_, from_); });
-    if (full()) tables = FullStructureOrder(tables, catalog_.views, references_);
+    if (full()) tables = FullStructureOrder(tables, catalog_, references_);
     report_.sameDatabase = setup_.sameDatabase;
     if (options_.dryRun) {
         planAll(tables);
@@ -125,7 +126,13 @@ SendReport SendRun::run() {
     // Once a statement has been refused nothing more is written, so later tables are neither
     // asked about nor replaced: a confirmed overwrite never loses a table without its copy.
     bool carryOn = true;
-    for (int k = 0; k < count; ++k) {
+    // Routines once the tables exist and before the views, which may call them.
+    qsizetype firstView = 0;
+    while (firstView < count && !(full() && catalog_.views.contains(tables[firstView])))
+        ++firstView;
+    for (int k = 0; k <= count; ++k) {
+        if (k == firstView) sendObjects(false, carryOn);
+        if (k == count) break;
         TableOutcome outcome;
         outcome.table = tables[k];
         if (carryOn && StopRequested(options_)) report_.interrupted = true;
@@ -134,6 +141,8 @@ SendReport SendRun::run() {
         if (options_.observer) options_.observer->tableFinished(outcome);
     }
     addForeignKeys();
+    sendObjects(true, carryOn && !report_.interrupted);
+    report_.definers = definers_.changes();
     close(true);
     return report_;
 }
@@ -145,6 +154,41 @@ void SendRun::planAll(const QStringList& tables) {
         if (std::optional<TableWork> work = planTable(table, listed))
             report_.plan.push_back(work->plan);
     }
+    planObjects();
+}
+
+void SendRun::planObjects() {
+    for (bool events : {false, true}) {
+        if (!(events ? options_.events : options_.routines)) continue;
+        StatementFailure failure;
+        std::vector<StoredObject> objects;
+        if (!TryRun(failure, [&] {
+                objects = events ? ReadEvents(sourceSession_) : ReadRoutines(sourceSession_);
+            })) {
+            ShowRuntimeError(ui_, failure);
+            continue;
+        }
+        for (const StoredObject& object : objects)
+            report_.plannedObjects.append(KindLabel(object.kind) + QLatin1Char(' ') + object.name);
+    }
+}
+
+void SendRun::sendObjects(bool events, bool write) {
+    if (!(events ? options_.events : options_.routines) || !destinationSession_.isOpen()) return;
+    std::vector<StoredObject> objects;
+    StatementFailure failure;
+    if (!TryRun(failure, [&] {
+            objects = events ? ReadEvents(sourceSession_) : ReadRoutines(sourceSession_);
+        })) {
+        ShowRuntimeError(ui_, failure);
+        report_.objects.push_back({events ? ObjectKind::Event : ObjectKind::Procedure, QString(),
+                                   TableResult::Failed, false, failure});
+        return;
+    }
+    ObjectSettings settings{options_.eventsEnabled, options_.stop, write && !report_.interrupted};
+    for (ObjectOutcome& outcome :
+         SendObjects(ui_, destinationSession_, objects, definers_, settings))
+        report_.objects.push_back(std::move(outcome));
 }
 
 void SendRun::close(bool relist) {

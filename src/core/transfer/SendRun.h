@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "ArrivalCheck.h"
+#include "Definers.h"
 #include "ForeignKeys.h"
 #include "RowCopy.h"
 #include "SchemaCopy.h"
@@ -14,6 +15,7 @@
 #include "SourceSnapshot.h"
 #include "TableDefinition.h"
 #include "TransferSetup.h"
+#include "TriggerCopy.h"
 #include "app/ErrorTrap.h"
 #include "app/LocationTexts.h"
 #include "connection/ConnectionProfile.h"
@@ -31,6 +33,7 @@ struct TableWork {
     TablePlan plan;
     ColumnDescription description;
     TableDefinition definition;
+    Triggers triggers;  // the source table's, made again once the copy is in place
 };
 
 // One send (SendTables): both sessions, their setup, each table's plan and what the tables
@@ -47,6 +50,7 @@ class SendRun {
           source_(source),
           options_(options),
           trap_(ui, toTwo_ ? location::kForm2SendTo2 : location::kForm2SendTo1),
+          definers_(destinationSession_, options.definer),
           arrival_([this](DatabaseSession& session) { openDestination(session); }) {}
 
     SendReport run();
@@ -85,6 +89,10 @@ class SendRun {
                    const ColumnDescription& description, RowDigests* sent,
                    StatementFailure& failure);
     void addForeignKeys();
+    // The routines or events asked for; `write`: no refusal has ended the send.
+    void sendObjects(bool events, bool write);
+    // What a dry run lists of them: "procedure p", "event e".
+    void planObjects();
     bool fail(TableOutcome& outcome, TableBuilder& builder, const StatementFailure& failure,
               bool show);
     // The destination sessions that write a large table at once, the send's own among them;
@@ -115,6 +123,7 @@ class SendRun {
     bool snapshot_ = false;  // the source reads inside one consistent snapshot
     References references_;
     ForeignKeys foreignKeys_;
+    Definers definers_;
     SendReport report_;
     std::vector<std::unique_ptr<DatabaseSession>> extraWriters_;
     bool writersOpened_ = false;

@@ -4,6 +4,7 @@
 #include "RowDigests.h"
 #include "SendRun.h"
 #include "SqlText.h"
+#include "StoredObject.h"
 #include "TableBuilder.h"
 #include "TransferLists.h"
 #include "VerifyCopy.h"
@@ -89,8 +90,11 @@ std::optional<TableWork> SendRun::planTable(const QString& table, bool listed) {
     // With the full structure a view is made again as a view: it has no rows of its own.
     const bool view = full() && catalog_.views.contains(table);
     if (!view) ReadColumnDescription(trap_, ui_, sourceSession_, table, work.description);
-    if (full() &&
-        !trap_.step(184, [&] { work.definition = TableDefinition::Read(sourceSession_, table); }))
+    if (full() && !trap_.step(184, [&] {
+            work.definition = TableDefinition::Read(sourceSession_, table);
+            work.definition.resolveDefiner(definers_, QStringLiteral("view ") + table);
+            if (!work.definition.isView()) work.triggers = ReadTriggers(sourceSession_, table);
+        }))
         return std::nullopt;  // shown by the trap
     work.plan.view = work.definition.isView();
     work.plan.create = createStatement(work, table);
@@ -104,6 +108,7 @@ std::optional<TableWork> SendRun::planTable(const QString& table, bool listed) {
         if (options_.verify) phases.push_back(Phase::Verify);
     }
     if (listed) phases.push_back(Phase::PutInPlace);
+    if (!work.triggers.empty()) phases.push_back(Phase::Triggers);
     if (full() && !work.definition.addForeignKeys(table).isEmpty())
         phases.push_back(Phase::ForeignKeys);
     return work;
@@ -151,7 +156,8 @@ bool SendRun::copy(TableOutcome& outcome, int index, int count) {
     report_.plan.push_back(work->plan);
     StatementFailure failure;
     const QString create = createStatement(*work, builder.workingName());
-    if (!TryExecute(destinationSession_, QByteArrayView(create.toUtf8()), failure)) {
+    if (!CreateInContext(destinationSession_, work->definition.context(), create.toUtf8(),
+                         failure)) {
         // The table does not exist, so its name is not listed.
         ShowRuntimeError(ui_, failure);
         outcome.result = TableResult::Failed;
@@ -163,9 +169,12 @@ bool SendRun::copy(TableOutcome& outcome, int index, int count) {
     }
     const CopyRecipe recipe{[&](const QString& name) { return createStatement(*work, name); },
                             full() ? StoredColumns(work->description) : QString(), work->plan.view};
-    if (builder.replacing() && !TryRun(failure, [&] { builder.complete(recipe); })) {
-        return fail(outcome, builder, failure, true);
+    if (!PlaceWithTriggers(destinationSession_, builder, recipe, work->triggers, definers_,
+                           failure)) {
+        return builder.replacing() || listed ? fail(outcome, builder, failure, true)
+                                             : refuse(outcome, builder, failure);
     }
+    outcome.triggers = static_cast<int>(work->triggers.size());
     if (listed) trap_.step(160, [&] { onLists([&] { ListRemove(to_, table); }); });
     trap_.step(late(260), [&] { onLists([&] { to_.append(table); }); });
     outcome.result = TableResult::Copied;

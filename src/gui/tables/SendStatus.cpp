@@ -19,9 +19,13 @@ QString Seconds(qint64 milliseconds) {
 
 QString ProgressText(const QString& table, int index, int count, qint64 rows, qint64 expected,
                      qint64 milliseconds) {
-    QString text = QStringLiteral("%1 (%2 of %3): %4").arg(table).arg(index).arg(count).arg(
-        expected > 0 ? QStringLiteral("%1 of %2 rows").arg(Count(rows), Count(expected))
-                     : QStringLiteral("%1 rows").arg(Count(rows)));
+    QString text =
+        QStringLiteral("%1 (%2 of %3): %4")
+            .arg(table)
+            .arg(index)
+            .arg(count)
+            .arg(expected > 0 ? QStringLiteral("%1 of %2 rows").arg(Count(rows), Count(expected))
+                              : QStringLiteral("%1 rows").arg(Count(rows)));
     // A pace needs a moment of copying behind it.
     if (rows <= 0 || milliseconds < 500) return text;
     const double perSecond = static_cast<double>(rows) * 1000.0 / static_cast<double>(milliseconds);
