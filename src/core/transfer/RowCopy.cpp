@@ -19,8 +19,6 @@ namespace {
 
 // Rows travel from the reading thread in blocks of about this size.
 constexpr qsizetype kBlockBytes = 1 << 20;
-// Below this many rows a table is written through one session: the others would idle.
-constexpr qint64 kParallelRows = 20000;
 
 bool IsFloatingType(const QString& type) {
     return type.startsWith(QLatin1String("float"), Qt::CaseInsensitive) ||
@@ -152,7 +150,7 @@ RowCopyResult CopyRows(ErrorTrap& trap, UserInterface& ui, DatabaseSession& sour
     }
     std::vector<ColumnForm> forms = ColumnForms(rows, description, settings.fullStructure);
     std::vector<DatabaseSession*> writers;
-    if (settings.writers > 1 && settings.writerSessions && result.expectedRows >= kParallelRows)
+    if (settings.writers.forTable(result.expectedRows) > 1 && settings.writerSessions)
         writers = settings.writerSessions();
     const QString columnList = settings.fullStructure
                                    ? QStringLiteral(" (%1)").arg(StoredColumns(description))

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "BatchWriter.h"
+#include "WriterPolicy.h"
 #include "connection/RowSet.h"
 
 namespace tablemill {
@@ -24,9 +25,9 @@ struct RowCopySettings {
     BatchWriter::Limits limits;
     SendObserver* observer = nullptr;
     const std::atomic<bool>* stop = nullptr;
-    // More than one: a large table is written through that many destination sessions at once,
-    // which `writerSessions` opens (empty when they cannot be opened).
-    int writers = 1;
+    // How many destination sessions write the table at once; `writerSessions` opens them
+    // (empty when they cannot be opened).
+    WriterPolicy writers = WriterPolicy::Single();
     std::function<std::vector<DatabaseSession*>()> writerSessions;
     // The target has the source's own definition: its generated columns compute their values,
     // so they are neither read nor written, and the INSERT names its columns (INVISIBLE ones

@@ -61,7 +61,7 @@ void SendRun::openDestination(DatabaseSession& session) const {
 }
 
 std::vector<DatabaseSession*> SendRun::writerSessions() {
-    const int wanted = writerCount();
+    const int wanted = writerPolicy().sessions();
     if (!writersOpened_) {
         writersOpened_ = true;
         try {

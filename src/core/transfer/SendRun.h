@@ -98,10 +98,8 @@ class SendRun {
     // The destination sessions that write a large table at once, the send's own among them;
     // opened on first use and kept for the rest of the send. Empty when they cannot be opened.
     std::vector<DatabaseSession*> writerSessions();
-    // As asked, else one per two destination processors (at most 4).
-    int writerCount() const {
-        return options_.writers > 0 ? options_.writers : qBound(1, setup_.destinationCores / 2, 4);
-    }
+    // How many sessions write a table: see WriterPolicy.
+    WriterPolicy writerPolicy() const { return {options_.writers, setup_.destinationCores}; }
     // A refusal once the copy exists: a replaced table keeps its old contents, a new one what
     // was written, and is listed.
     bool refuse(TableOutcome& outcome, TableBuilder& builder, const StatementFailure& failure);

@@ -194,7 +194,7 @@ RowCopySettings SendRun::rowSettings(const TableBuilder& builder, RowDigests* di
     rows.stop = options_.stop;
     rows.fullStructure = full();
     rows.digests = digests;
-    rows.writers = writerCount();
+    rows.writers = writerPolicy();
     rows.writerSessions = [this] { return writerSessions(); };
     // A full definition names its own engine; a plain CREATE gets the destination's.
     if (full()) {
@@ -220,7 +220,7 @@ std::optional<bool> SendRun::fill(TableOutcome& outcome, TableBuilder& builder,
         sent = RowDigests();
         if (!TryRun(failure, [&] { builder.rebuild(create); }))
             return fail(outcome, builder, failure, true);
-        rows.writers = 1;
+        rows.writers = WriterPolicy::Single();
         copied = CopyRows(trap_, ui_, sourceSession_, destinationSession_, table,
                           builder.workingName(), work.description, rows);
     }
