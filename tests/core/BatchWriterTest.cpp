@@ -57,13 +57,13 @@ TEST(BatchWriter, ARefusedBatchLeavesExactlyTheRowsBeforeTheRefusedRowOnEveryEng
         db.exec(QStringLiteral("CREATE TABLE t (id INT, s VARCHAR(50) CHARACTER SET latin1) "
                                "ENGINE=%1")
                     .arg(c.engine));
-        EXPECT_EQ(IsTransactional(destination, "t", setup.backslashEscapes), c.transactional);
+        EXPECT_EQ(IsTransactional(destination, "t"), c.transactional);
 
         BatchWriter::Limits small = setup.limits;
         small.statementBytes = 300;  // a few rows per statement
         small.commitBytes = 1000;
         small.bulk = c.bulk;
-        BatchWriter writer(destination, "t", kForms, c.transactional, true, small);
+        BatchWriter writer(destination, "t", kForms, c.transactional, small);
         const int insertsBefore = Inserts(db);
         EXPECT_FALSE(WriteRows(writer, 100, 37, 20));
         // Batches of several rows, and single rows only for the replay of the refused batch.
@@ -87,7 +87,7 @@ TEST(BatchWriter, RowsThatDoNotFitBesideEachOtherUnderThePacketLimitGoSeparately
     limits.packetBytes = 1024 + 4500;  // room for two rows of 1000 bytes, not three
     limits.bulk = false;               // plain statements, whose text the packet limit bounds
     limits.statementBytes = 1 << 20;
-    BatchWriter writer(db.session(), "t", kForms, true, true, limits);
+    BatchWriter writer(db.session(), "t", kForms, true, limits);
     EXPECT_TRUE(WriteRows(writer, 25, 0, 1000));
     EXPECT_EQ(Inserts(db), 13);
     EXPECT_EQ(db.scalar("SELECT CONCAT(COUNT(*), ',', COUNT(DISTINCT id), ',', SUM(LENGTH(s))) "

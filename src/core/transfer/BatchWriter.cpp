@@ -32,13 +32,14 @@ bool RefusingWarning(DatabaseSession& session, StatementFailure& failure) {
 }  // namespace
 
 BatchWriter::BatchWriter(DatabaseSession& destination, const QString& table,
-                         std::vector<ColumnForm> forms, bool transactional, bool backslashEscapes,
-                         const Limits& limits, const QString& columns)
+                         std::vector<ColumnForm> forms, bool transactional, const Limits& limits,
+                         const QString& columns)
     : destination_(destination),
       table_(table),
       forms_(std::move(forms)),
       transactional_(transactional),
-      backslashEscapes_(backslashEscapes),
+      // The session knows how it reads a backslash inside '...' (NO_BACKSLASH_ESCAPES).
+      backslashEscapes_(destination.backslashEscapes()),
       limits_(limits),
       prefix_(
           QStringLiteral("INSERT INTO %1%2 VALUES").arg(QuoteIdentifier(table), columns).toUtf8()) {

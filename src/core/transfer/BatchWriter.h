@@ -37,8 +37,7 @@ class BatchWriter {
     // rows, which are counted rather than written twice. `columns`: " (`a`,`b`)" to name the
     // columns written, else every column in the table's order.
     BatchWriter(DatabaseSession& destination, const QString& table, std::vector<ColumnForm> forms,
-                bool transactional, bool backslashEscapes, const Limits& limits,
-                const QString& columns = {});
+                bool transactional, const Limits& limits, const QString& columns = {});
     ~BatchWriter();
 
     // Adds one row, a value per column. Returns false once a statement has been refused;

@@ -57,16 +57,16 @@ struct Worker {
 
 ParallelWriteResult WriteInParallel(
     RowReader& reader, const std::vector<DatabaseSession*>& sessions, const QString& target,
-    const std::vector<ColumnForm>& forms, bool transactional, bool backslashEscapes,
-    const BatchWriter::Limits& limits, const QString& columns,
+    const std::vector<ColumnForm>& forms, bool transactional, const BatchWriter::Limits& limits,
+    const QString& columns,
     const std::function<bool(const RowBlock& block, qint64 rowsRead)>& poll) {
     ParallelWriteResult result;
     BlockQueue queue;
     std::atomic<bool> halt{false};
     std::vector<Worker> workers(sessions.size());
     for (size_t w = 0; w < workers.size(); ++w) {
-        workers[w].writer = std::make_unique<BatchWriter>(
-            *sessions[w], target, forms, transactional, backslashEscapes, limits, columns);
+        workers[w].writer = std::make_unique<BatchWriter>(*sessions[w], target, forms,
+                                                          transactional, limits, columns);
     }
     const auto work = [&](Worker& worker) {
         BatchWriter& writer = *worker.writer;

@@ -31,8 +31,8 @@ struct ParallelWriteResult {
 // `columns` is the BatchWriter's column list.
 ParallelWriteResult WriteInParallel(
     RowReader& reader, const std::vector<DatabaseSession*>& sessions, const QString& target,
-    const std::vector<ColumnForm>& forms, bool transactional, bool backslashEscapes,
-    const BatchWriter::Limits& limits, const QString& columns,
+    const std::vector<ColumnForm>& forms, bool transactional, const BatchWriter::Limits& limits,
+    const QString& columns,
     const std::function<bool(const RowBlock& block, qint64 rowsRead)>& poll);
 
 }  // namespace tablemill

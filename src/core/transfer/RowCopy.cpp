@@ -49,8 +49,8 @@ void CopyInParallel(ErrorTrap& trap, UserInterface& ui, RowSet& rows,
     {
         RowReader reader(rows, kBlockBytes, 2 + 2 * static_cast<int>(writers.size()));
         written = WriteInParallel(
-            reader, writers, target, forms, settings.transactional, settings.backslashEscapes,
-            settings.limits, columnList, [&](const RowBlock& block, qint64 read) {
+            reader, writers, target, forms, settings.transactional, settings.limits, columnList,
+            [&](const RowBlock& block, qint64 read) {
                 if (settings.digests) {
                     for (int r = 0; r < block.rows(); ++r) {
                         for (int c = 0; c < block.columns(); ++c)
@@ -162,7 +162,7 @@ RowCopyResult CopyRows(ErrorTrap& trap, UserInterface& ui, DatabaseSession& sour
     }
     const int columns = static_cast<int>(forms.size());
     BatchWriter writer(destination, target, std::move(forms), settings.transactional,
-                       settings.backslashEscapes, settings.limits, columnList);
+                       settings.limits, columnList);
     EventPump pump(ui);
     std::vector<FieldValue> values(static_cast<size_t>(columns));
     bool stopped = false;

@@ -19,7 +19,6 @@ class UserInterface;
 struct ColumnDescription;
 
 struct RowCopySettings {
-    bool backslashEscapes = true;
     bool transactional = true;
     bool castAsDouble = true;  // the source runs CAST(... AS DOUBLE)
     BatchWriter::Limits limits;

@@ -25,11 +25,8 @@ QString SideName(const QString& kind, const QString& table) {
 
 }  // namespace
 
-TableBuilder::TableBuilder(DatabaseSession& destination, QString table, bool backslashEscapes)
-    : destination_(destination),
-      table_(std::move(table)),
-      newName_(NewName(table_)),
-      backslashEscapes_(backslashEscapes) {}
+TableBuilder::TableBuilder(DatabaseSession& destination, QString table)
+    : destination_(destination), table_(std::move(table)), newName_(NewName(table_)) {}
 
 QString TableBuilder::NewName(const QString& table) {
     return SideName(QStringLiteral("new"), table);
@@ -51,7 +48,7 @@ void TableBuilder::removeLeftovers() {
 }
 
 void TableBuilder::prepareReplace() {
-    const QString name = TextLiteral(table_, backslashEscapes_);
+    const QString name = TextLiteral(table_, destination_.backslashEscapes());
     // Names compare as the server compares them: exactly, unless it folds their case.
     const QString sameName = QStringLiteral(
                                  "TABLE_NAME = %1 AND (@@lower_case_table_names <> 0 OR "

@@ -24,7 +24,7 @@ struct CopyRecipe {
 // leftovers of a send. What it builds may be a table or a view, and so may what it replaces.
 class TableBuilder {
   public:
-    TableBuilder(DatabaseSession& destination, QString table, bool backslashEscapes);
+    TableBuilder(DatabaseSession& destination, QString table);
 
     // Prepares a confirmed overwrite: removes what a killed earlier send of this table left and
     // refuses a table that other tables' foreign keys point at, as its DROP would be refused
@@ -69,7 +69,6 @@ class TableBuilder {
     DatabaseSession& destination_;
     QString table_;
     QString newName_;
-    bool backslashEscapes_;
     bool replacing_ = false;
     bool gone_ = false;
 };

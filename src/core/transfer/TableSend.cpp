@@ -127,7 +127,7 @@ bool SendRun::copy(TableOutcome& outcome, int index, int count) {
         outcome.failure = {0, SameDatabaseText(table)};
         return true;
     }
-    TableBuilder builder(destinationSession_, table, setup_.backslashEscapes);
+    TableBuilder builder(destinationSession_, table);
     const bool listed = destinationLists(table);
     if (listed) {
         const Answer answer = ui_.messageBox(
@@ -186,7 +186,6 @@ bool SendRun::copy(TableOutcome& outcome, int index, int count) {
 
 RowCopySettings SendRun::rowSettings(const TableBuilder& builder, RowDigests* digests) {
     RowCopySettings rows;
-    rows.backslashEscapes = setup_.backslashEscapes;
     rows.transactional = setup_.newTablesTransactional;
     rows.castAsDouble = setup_.castAsDouble;
     rows.limits = setup_.limits;
@@ -199,8 +198,7 @@ RowCopySettings SendRun::rowSettings(const TableBuilder& builder, RowDigests* di
     // A full definition names its own engine; a plain CREATE gets the destination's.
     if (full()) {
         trap_.step(200, [&] {
-            rows.transactional =
-                IsTransactional(destinationSession_, builder.workingName(), rows.backslashEscapes);
+            rows.transactional = IsTransactional(destinationSession_, builder.workingName());
         });
     }
     return rows;

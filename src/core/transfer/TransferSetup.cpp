@@ -115,7 +115,6 @@ TransferSetup PrepareTransfer(DatabaseSession& source, DatabaseSession& destinat
     setup.castAsDouble = HasCastAsDouble(source);
     setup.destinationCastAsDouble = HasCastAsDouble(destination);
     setup.sameDatabase = SameDatabase(source, destination);
-    setup.backslashEscapes = destination.backslashEscapes();
 
     RowSet facts = destination.query(
         QStringLiteral("SELECT @@max_allowed_packet, @@explicit_defaults_for_timestamp, "
@@ -137,13 +136,13 @@ TransferSetup PrepareTransfer(DatabaseSession& source, DatabaseSession& destinat
     return setup;
 }
 
-bool IsTransactional(DatabaseSession& destination, const QString& table, bool backslashEscapes) {
+bool IsTransactional(DatabaseSession& destination, const QString& table) {
     const QString sql = QStringLiteral(
                             "SELECT COUNT(*) FROM information_schema.TABLES t JOIN "
                             "information_schema.ENGINES e ON e.ENGINE = t.ENGINE WHERE "
                             "t.TABLE_SCHEMA = DATABASE() AND e.TRANSACTIONS = 'YES' AND "
                             "t.TABLE_NAME = ") +
-                        TextLiteral(table, backslashEscapes);
+                        TextLiteral(table, destination.backslashEscapes());
     RowSet rows = destination.query(sql, ResultMode::Buffered);
     return !rows.eof() && rows.field(0).text().toLongLong() > 0;
 }

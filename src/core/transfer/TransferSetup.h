@@ -18,8 +18,6 @@ struct DestinationDefaults {
 struct TransferSetup {
     // Both sessions reach the same database of the same server: every table is its own source.
     bool sameDatabase = false;
-    // The destination reads a backslash inside '...' as an escape (no NO_BACKSLASH_ESCAPES).
-    bool backslashEscapes = true;
     // The source's (and the destination's) server runs CAST(... AS DOUBLE).
     bool castAsDouble = true;
     // Tables created without an engine clause get an engine that rolls back a refused
@@ -48,6 +46,6 @@ TransferSetup PrepareTransfer(DatabaseSession& source, DatabaseSession& destinat
                               int timeoutSeconds);
 
 // True when the destination table's engine can roll a refused statement back.
-bool IsTransactional(DatabaseSession& destination, const QString& table, bool backslashEscapes);
+bool IsTransactional(DatabaseSession& destination, const QString& table);
 
 }  // namespace tablemill
