@@ -21,25 +21,30 @@
 namespace tablemill::test {
 namespace {
 
-const QStringList& HostedSettings() {
-    static const QStringList settings{
-        QStringLiteral("--hosted=hosted\\_%"),
-        QStringLiteral("--ed25519"),
-        QStringLiteral("--init-connect=SET NAMES latin1; SET time_zone = '+05:00', "
-                       "sql_mode = 'ANSI_QUOTES,NO_BACKSLASH_ESCAPES,PAD_CHAR_TO_FULL_LENGTH', "
-                       "autocommit = 0, tx_isolation = 'READ-COMMITTED'"),
-        QStringLiteral("--autocommit-off"),
-        QStringLiteral("--binlog-statement"),
-        QStringLiteral("--lower-case-names"),
-        QStringLiteral("--small-packet")};
-    return settings;
+// What init_connect does to every session of the hosted account.
+const QString kHostedSession = QStringLiteral(
+    "SET NAMES latin1; SET time_zone = '+05:00', autocommit = 0, "
+    "sql_mode = 'ANSI_QUOTES,NO_BACKSLASH_ESCAPES,PAD_CHAR_TO_FULL_LENGTH'");
+// With a statement-based binary log, InnoDB takes no write in a READ COMMITTED session.
+const QString kReadCommitted = QStringLiteral(", tx_isolation = 'READ-COMMITTED'");
+
+QStringList HostedSettings(const QString& session) {
+    return {QStringLiteral("--hosted=hosted\\_%"),
+            QStringLiteral("--ed25519"),
+            QStringLiteral("--init-connect=") + session,
+            QStringLiteral("--autocommit-off"),
+            QStringLiteral("--binlog-statement"),
+            QStringLiteral("--lower-case-names"),
+            QStringLiteral("--small-packet")};
 }
 
 class HostedServers : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
-        source_ = new PrivateServer(QStringLiteral("Asia/Tokyo"), {}, HostedSettings());
-        destination_ = new PrivateServer(QStringLiteral("Europe/Berlin"), {}, HostedSettings());
+        source_ = new PrivateServer(QStringLiteral("Asia/Tokyo"), {},
+                                    HostedSettings(kHostedSession + kReadCommitted));
+        destination_ =
+            new PrivateServer(QStringLiteral("Europe/Berlin"), {}, HostedSettings(kHostedSession));
     }
     static void TearDownTestSuite() {
         delete source_;
@@ -120,14 +125,19 @@ PrivateServer* HostedServers::destination_ = nullptr;
 // Where two digests part, in words; empty when they are the same.
 std::string FirstDifference(const QStringList& arrived, const QStringList& sent) {
     for (qsizetype i = 0; i < std::max(arrived.size(), sent.size()); ++i) {
-        if (arrived.value(i) != sent.value(i)) {
-            return QStringLiteral("line %1 of %2/%3: arrived '%4', sent '%5'")
-                .arg(i)
-                .arg(arrived.size())
-                .arg(sent.size())
-                .arg(arrived.value(i).left(300), sent.value(i).left(300))
-                .toStdString();
-        }
+        const QString a = arrived.value(i);
+        const QString b = sent.value(i);
+        if (a == b) continue;
+        qsizetype at = 0;
+        while (at < a.size() && at < b.size() && a[at] == b[at]) ++at;
+        const qsizetype from = std::max<qsizetype>(0, at - 20);
+        return QStringLiteral("line %1 of %2/%3, from character %4: arrived '%5', sent '%6'")
+            .arg(i)
+            .arg(arrived.size())
+            .arg(sent.size())
+            .arg(from)
+            .arg(a.mid(from, 60), b.mid(from, 60))
+            .toStdString();
     }
     return {};
 }
@@ -226,7 +236,9 @@ TEST_F(HostedServers, EveryCorpusArrivesByteExactOrIsRefusedWithTheServersReason
     EXPECT_EQ(user.textsStartingWith(QStringLiteral("Would you like to overwrite")).size(), 1);
 }
 
-TEST_F(HostedServers, AReadOnlyDestinationRefusesWithTheServersReasonAndKeepsItsTables) {
+// Refused with the server's reason and the old table kept while the destination is read-only;
+// taken once it is writable again, though its sessions start READ COMMITTED.
+TEST_F(HostedServers, AReadOnlyDestinationKeepsItsTableAndAReadCommittedOneTakesTheCopy) {
     one_->exec(QStringLiteral("CREATE TABLE t (id INT, v TEXT)"));
     one_->exec(FillStatement(QStringLiteral("t"), 50, 10));
     one_->exec(QStringLiteral("CREATE TABLE fresh (id INT)"));
@@ -235,20 +247,30 @@ TEST_F(HostedServers, AReadOnlyDestinationRefusesWithTheServersReasonAndKeepsIts
     const QStringList before = Digest(*two_, QStringLiteral("t"));
     two_->exec(QStringLiteral("SET GLOBAL read_only = 1"));
 
-    AnswerAllUser user;
-    const SendReport report = send({QStringLiteral("t"), QStringLiteral("fresh")}, user);
+    AnswerAllUser refused;
+    SendReport report = send({QStringLiteral("t"), QStringLiteral("fresh")}, refused);
     ASSERT_EQ(report.tables.size(), 2u);
-    for (const TableOutcome& outcome : report.tables) {
-        EXPECT_EQ(outcome.result, TableResult::Failed)
-            << outcome.table.toStdString() << ": " << user.texts().join('\n').toStdString();
-        EXPECT_EQ(outcome.failure.number, 1290u) << outcome.failure.description.toStdString();
-    }
-    const QStringList refusals = user.textsStartingWith(QStringLiteral("Run-time error: 1290"));
-    ASSERT_FALSE(refusals.isEmpty()) << user.texts().join('\n').toStdString();
+    EXPECT_EQ(report.tables[0].result, TableResult::Failed);
+    EXPECT_EQ(report.tables[0].failure.number, 1290u);
+    EXPECT_NE(report.tables[1].result, TableResult::Copied);
+    const QStringList refusals = refused.textsStartingWith(QStringLiteral("Run-time error: 1290"));
+    ASSERT_EQ(refusals.size(), 1) << refused.texts().join('\n').toStdString();
     EXPECT_TRUE(refusals.first().contains(QStringLiteral("--read-only")))
         << refusals.first().toStdString();
     EXPECT_EQ(FirstDifference(Digest(*two_, QStringLiteral("t")), before), "");
     EXPECT_EQ(tablesOfTwo(), QStringLiteral("t"));
+
+    two_->exec(QStringLiteral("SET GLOBAL read_only = 0"));
+    two_->exec(QStringLiteral("SET GLOBAL init_connect = %1")
+                   .arg(TextLiteral(kHostedSession + kReadCommitted, true)));
+    AnswerAllUser taken;
+    report = send({QStringLiteral("t"), QStringLiteral("fresh")}, taken);
+    for (const TableOutcome& outcome : report.tables) {
+        EXPECT_EQ(outcome.result, TableResult::Copied)
+            << outcome.table.toStdString() << ": " << outcome.failure.description.toStdString();
+        EXPECT_EQ(FirstDifference(Digest(*two_, outcome.table), Digest(*one_, outcome.table)), "")
+            << outcome.table.toStdString();
+    }
 }
 
 }  // namespace
