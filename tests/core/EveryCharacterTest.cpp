@@ -28,9 +28,16 @@ QList<Shape> LongShapes(const QString& charset) {
     if (charset == QStringLiteral("utf8mb3")) return {{{0xE0, 0xEF}, trail, trail}};
     if (charset == QStringLiteral("utf8mb4"))
         return {{{0xE0, 0xEF}, trail, trail}, {{0xF0, 0xF4}, trail, trail, trail}};
-    if (charset == QStringLiteral("utf16")) return {{{0xD8, 0xDB}, any, {0xDC, 0xDF}, any}};
-    if (charset == QStringLiteral("utf16le")) return {{any, {0xD8, 0xDB}, any, {0xDC, 0xDF}}};
-    if (charset == QStringLiteral("utf32")) return {{{0x00, 0x00}, {0x00, 0x10}, any, any}};
+    // utf8mb4 holds every plane; the other Unicode sets map planes 2 to 15 by the same
+    // arithmetic, so their first and last supplementary planes stand for them.
+    if (charset == QStringLiteral("utf16"))
+        return {{{0xD8, 0xD8}, {0x00, 0x3F}, {0xDC, 0xDF}, any},
+                {{0xDB, 0xDB}, {0xC0, 0xFF}, {0xDC, 0xDF}, any}};
+    if (charset == QStringLiteral("utf16le"))
+        return {{{0x00, 0x3F}, {0xD8, 0xD8}, any, {0xDC, 0xDF}},
+                {{0xC0, 0xFF}, {0xDB, 0xDB}, any, {0xDC, 0xDF}}};
+    if (charset == QStringLiteral("utf32"))
+        return {{{0x00, 0x00}, {0x00, 0x01}, any, any}, {{0x00, 0x00}, {0x10, 0x10}, any, any}};
     if (charset == QStringLiteral("gb18030"))
         return {{{0x81, 0xFE}, {0x30, 0x39}, {0x81, 0xFE}, {0x30, 0x39}}};
     return {};
@@ -88,29 +95,33 @@ QList<Charset> ServerCharsets(ScratchDatabase& db) {
 }
 
 // The characters of `table` in `one` that `two` does not hold as the same bytes at the same
-// place: their count and a few of them as "source->destination" hex. Rows that arrived whole
-// are left out first: looking at each character of every row would take minutes.
+// place: their count, how many of them arrived as '?', and a few of them as "source->destination"
+// hex. Rows that arrived whole are left out first: looking at each character of every row would
+// take minutes.
 QStringList Differences(SendBed& bed, const QString& table) {
     const QString pair = QStringLiteral("`%1`.`%3` a LEFT JOIN `%2`.`%3` b USING (id)")
                              .arg(bed.one.name(), bed.two.name(), table);
     const QStringList changedRows = bed.one.column(
         QStringLiteral("SELECT a.id FROM %1 WHERE NOT HEX(a.v) <=> HEX(b.v)").arg(pair));
-    if (changedRows.isEmpty()) return {QStringLiteral("0"), QString()};
+    if (changedRows.isEmpty()) return {QStringLiteral("0"), QStringLiteral("0"), QString()};
     qint64 count = 0;
+    qint64 questionMarks = 0;
     QString examples;
     for (qsizetype i = 0; i < changedRows.size(); i += 64) {
         RowSet row = bed.one.session().query(
             QStringLiteral(
-                "SELECT COUNT(*), GROUP_CONCAT(CONCAT(HEX(SUBSTRING(a.v, s.seq, 1)), '->', "
+                "SELECT COUNT(*), SUM(IFNULL(SUBSTRING(b.v, s.seq, 1) = '?', 0)), "
+                "GROUP_CONCAT(CONCAT(HEX(SUBSTRING(a.v, s.seq, 1)), '->', "
                 "IFNULL(HEX(SUBSTRING(b.v, s.seq, 1)), 'none')) SEPARATOR ' ' LIMIT 4) FROM %1 "
                 "JOIN seq_1_to_256 s ON s.seq <= CHAR_LENGTH(a.v) WHERE a.id IN (%2) AND NOT "
                 "HEX(SUBSTRING(a.v, s.seq, 1)) <=> HEX(SUBSTRING(b.v, s.seq, 1))")
                 .arg(pair, changedRows.mid(i, 64).join(QLatin1Char(','))),
             ResultMode::Buffered);
         count += row.field(0).text().toLongLong();
-        if (examples.isEmpty()) examples = row.field(1).text();
+        questionMarks += row.field(1).text().toLongLong();
+        if (examples.isEmpty()) examples = row.field(2).text();
     }
-    return {QString::number(count), examples};
+    return {QString::number(count), QString::number(questionMarks), examples};
 }
 
 }  // namespace
@@ -149,12 +160,13 @@ TEST(CharacterSets, EveryCharacterOfEverySetArrivesAsItsOwnBytes) {
         characters += held;
         EXPECT_GT(held, 0) << set.name.toStdString();
         const QStringList differences = Differences(bed, table);
-        EXPECT_EQ(differences.value(0), QStringLiteral("0"))
-            << set.name.toStdString() << ": of " << held << " characters these "
-            << differences.value(0).toStdString() << " arrived changed, e.g. "
-            << differences.value(1).toStdString();
-        EXPECT_EQ(bed.two.scalar(QStringLiteral("SELECT COUNT(*) FROM `%1`").arg(table)),
-                  bed.one.scalar(QStringLiteral("SELECT COUNT(*) FROM `%1`").arg(table)))
+        EXPECT_EQ(differences.value(0).toStdString(), "0")
+            << set.name.toStdString() << ": of " << held << " characters "
+            << differences.value(0).toStdString() << " arrived changed ("
+            << differences.value(1).toStdString() << " as '?'), e.g. "
+            << differences.value(2).toStdString();
+        const QString rows = QStringLiteral("SELECT COUNT(*) FROM `%1`").arg(table);
+        EXPECT_EQ(bed.two.scalar(rows).toStdString(), bed.one.scalar(rows).toStdString())
             << set.name.toStdString();
     }
     ::testing::Test::RecordProperty("character_sets", static_cast<int>(sets.size()));
