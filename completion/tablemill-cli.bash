@@ -5,7 +5,7 @@ _tablemill_cli_commands="profile test list send delete rename"
 _tablemill_cli_options_all="--help --version --verbose -v --quiet -q"
 _tablemill_cli_options_connecting="--one --two --defaults-file --password-stdin"
 _tablemill_cli_options_reporting="--json"
-_tablemill_cli_options_send="--all --overwrite --yes -y --no -n --verify --structure --writers --dry-run"
+_tablemill_cli_options_send="--all --overwrite --yes -y --no -n --verify --structure --routines --events --definer --writers --dry-run"
 _tablemill_cli_profile_fields="server user password database port socket ssl-mode ssl-ca"
 
 # The options of one command.
@@ -37,7 +37,7 @@ _tablemill_cli() {
             --one=* | --two=* | --defaults-file=*)
                 connection+=("$word")
                 [[ $word == --defaults-file=* ]] && passwords=yes ;;
-            --overwrite | --structure | --writers) ((i++)) ;;
+            --overwrite | --structure | --definer | --writers) ((i++)) ;;
             -*) ;;
             *)
                 if [[ -z $command ]]; then command=$word
@@ -49,6 +49,7 @@ _tablemill_cli() {
     case $prev in
         --overwrite) COMPREPLY=($(compgen -W "ask yes no" -- "$cur")); return ;;
         --structure) COMPREPLY=($(compgen -W "columns full" -- "$cur")); return ;;
+        --definer) COMPREPLY=($(compgen -W "keep current" -- "$cur")); return ;;
         --writers) return ;;
         --defaults-file) COMPREPLY=($(compgen -f -- "$cur")); return ;;
         --one | --two) return ;;
@@ -56,6 +57,8 @@ _tablemill_cli() {
     case $cur in
         --overwrite=*) COMPREPLY=($(compgen -W "ask yes no" -- "${cur#*=}")); return ;;
         --structure=*) COMPREPLY=($(compgen -W "columns full" -- "${cur#*=}")); return ;;
+        --definer=*) COMPREPLY=($(compgen -W "keep current" -- "${cur#*=}")); return ;;
+        --events=*) COMPREPLY=($(compgen -W "enabled" -- "${cur#*=}")); return ;;
         --defaults-file=*) COMPREPLY=($(compgen -f -- "${cur#*=}")); return ;;
         -*) COMPREPLY=($(compgen -W "$(_tablemill_cli_options "$command")" -- "$cur")); return ;;
     esac

@@ -115,6 +115,24 @@ void Apply(Invocation& run, const GivenOption& given) {
     if (name == QLatin1String("all")) run.allTables = true;
     if (name == QLatin1String("dry-run")) run.dryRun = true;
     if (name == QLatin1String("verify")) run.verify = true;
+    if (name == QLatin1String("routines")) run.routines = true;
+    if (name == QLatin1String("events")) {
+        if (!given.value.isEmpty() && given.value != QLatin1String("enabled")) {
+            throw UsageError(
+                QStringLiteral("--events takes enabled or no value, not \"%1\"").arg(given.value),
+                Command::Send);
+        }
+        run.events = given.value.isEmpty() ? EventsChoice::Disabled : EventsChoice::Enabled;
+    }
+    if (name == QLatin1String("definer")) {
+        if (given.value != QLatin1String("keep") && given.value != QLatin1String("current")) {
+            throw UsageError(
+                QStringLiteral("--definer takes keep or current, not \"%1\"").arg(given.value),
+                Command::Send);
+        }
+        run.definer =
+            given.value == QLatin1String("keep") ? DefinerChoice::Keep : DefinerChoice::Current;
+    }
     if (name == QLatin1String("structure")) {
         if (given.value != QLatin1String("columns") && given.value != QLatin1String("full")) {
             throw UsageError(
@@ -161,10 +179,11 @@ void Scan(const QStringList& args, std::vector<GivenOption>& options, QStringLis
             const OptionEntry* option = FindOption(name, 0);
             if (!option) throw UsageError(QStringLiteral("unknown option \"--%1\"").arg(name));
             const bool takesValue = option->valueName != nullptr;
+            const bool valueOptional = takesValue && option->valueName[0] == '[';
             QString value;
             if (takesValue && eq >= 0) {
                 value = arg.mid(eq + 1);
-            } else if (takesValue) {
+            } else if (takesValue && !valueOptional) {
                 if (++i == args.size())
                     throw UsageError(QStringLiteral("--%1 needs a value").arg(name));
                 value = args[i];

@@ -10,10 +10,13 @@
 
 #include "connection/ConnectionProfile.h"
 #include "connection/ProfileSettings.h"
+#include "transfer/Definers.h"
 
 namespace tablemill::cli {
 
 enum class Command { Help, Version, Profile, Test, List, Send, Delete, Rename };
+// Whether a send carries the source's events, and how they arrive.
+enum class EventsChoice { None, Disabled, Enabled };
 // How the overwrite question of a send is answered.
 enum class Overwrite { Ask, Yes, No };
 
@@ -34,6 +37,9 @@ struct Invocation {
     bool dryRun = false;
     bool verify = false;
     bool fullStructure = false;
+    bool routines = false;
+    EventsChoice events = EventsChoice::None;
+    DefinerChoice definer = DefinerChoice::Existing;
     int writers = 0;  // 0: the core chooses
     bool json = false;
     bool verbose = false;

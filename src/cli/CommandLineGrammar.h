@@ -92,7 +92,18 @@ inline constexpr OptionEntry kOptions[] = {
     {"structure", 0, "columns|full", kSend,
      "columns (the default): each table gets its columns' names and types. full: the source's\n"
      "own definition (keys, indexes, defaults, AUTO_INCREMENT, generated columns, engine,\n"
-     "partitions), foreign keys once every table exists, views as views."},
+     "partitions), foreign keys once every table exists, triggers with their table, views as\n"
+     "views after the views they read, sequences as sequences."},
+    {"routines", 0, nullptr, kSend,
+     "Also creates the source database's stored procedures and functions, once the tables\n"
+     "exist; one the destination has is replaced only as --overwrite answers."},
+    {"events", 0, "[enabled]", kSend,
+     "Also creates the source database's events, last; each arrives DISABLE unless\n"
+     "--events=enabled, so the copy does not start running the source's jobs."},
+    {"definer", 0, "keep|current", kSend,
+     "Who the copied views, triggers, routines and events run as: keep (the source's definer),\n"
+     "current (the sending account). By default the source's definer where the destination\n"
+     "has that account, else the sending account, named in the summary."},
     {"writers", 0, "N", kSend,
      "Destination sessions that write a large table at once (1 to 16); by default one per\n"
      "two processors of the destination server, at most 4."},

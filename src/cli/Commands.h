@@ -6,6 +6,7 @@ namespace tablemill {
 class ProfileSource;
 class SettingsStore;
 class TableList;
+struct ErrorDetails;
 }  // namespace tablemill
 
 namespace tablemill::cli {
@@ -22,8 +23,11 @@ int RunOperation(const Invocation& run, const ProfileSource& profiles, Console& 
                  Terminal& terminal);
 int RunSend(const Invocation& run, const ProfileSource& profiles, Console& console,
             ConsoleUserInterface& ui);
-// What a send of the selected tables of `source` would do, on standard output; changes nothing.
+// What a send of the selected tables would do, the send's own plan, on standard output;
+// changes nothing.
 int RunDryRun(const Invocation& run, const ProfileSource& profiles, ConsoleUserInterface& ui,
-              const TableList& source, const TableList& destination);
+              TableList& list1, TableList& list2);
+// A failing step of a send that concerns the source rather than the destination.
+bool ConcernsSource(const ErrorDetails& error);
 
 }  // namespace tablemill::cli

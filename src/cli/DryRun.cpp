@@ -7,13 +7,9 @@
 #include "Listing.h"
 #include "RunProfiles.h"
 #include "app/ErrorReport.h"
-#include "app/ErrorTrap.h"
 #include "app/LocationTexts.h"
-#include "connection/DatabaseSession.h"
 #include "tables/TableList.h"
-#include "transfer/SchemaCopy.h"
-#include "transfer/TransferLists.h"
-#include "transfer/TransferSetup.h"
+#include "transfer/SendTables.h"
 
 namespace tablemill::cli {
 
@@ -26,10 +22,11 @@ QString OverwriteAction(const std::optional<Overwrite>& overwrite, bool terminal
     return terminal || overwrite == Overwrite::Ask ? QStringLiteral("ask") : QStringLiteral("skip");
 }
 
-QString ActionText(const QString& action, const QString& destination) {
+QString ActionText(const QString& action, const QString& destination, bool view) {
     if (action == QLatin1String("create"))
-        return QStringLiteral("%1 does not have it: created, then every row copied")
-            .arg(destination);
+        return view ? QStringLiteral("%1 does not have it: made again as a view").arg(destination)
+                    : QStringLiteral("%1 does not have it: created, then every row copied")
+                          .arg(destination);
     if (action == QLatin1String("replace"))
         return QStringLiteral("%1 has it: replaced by a copy built beside it").arg(destination);
     if (action == QLatin1String("ask"))
@@ -40,55 +37,56 @@ QString ActionText(const QString& action, const QString& destination) {
 }  // namespace
 
 int RunDryRun(const Invocation& run, const ProfileSource& profiles, ConsoleUserInterface& ui,
-              const TableList& source, const TableList& destination) {
+              TableList& list1, TableList& list2) {
     const Side other = OtherSide(run.side);
     const QString sourceLabel = SideLabel(run.side, profiles.profile(run.side));
     const QString destinationLabel = SideLabel(other, profiles.profile(other));
-    ErrorTrap trap(ui, run.side == Side::One ? location::kForm2SendTo2 : location::kForm2SendTo1);
-    // The sessions a send opens, with the state it pins (which changes no data), so that the
-    // CREATE statements are the ones it would send.
-    DatabaseSession from;
-    DatabaseSession to;
-    TransferSetup setup;
-    ui.setFailureLabel([&](const ErrorDetails&) { return sourceLabel; });
-    trap.step(128, [&] {
-        from.open(profiles.connectionString(run.side, ConnectionStringStyle::Standard));
+    ui.setFailureLabel([&](const ErrorDetails& error) {
+        return ConcernsSource(error) ? sourceLabel : destinationLabel;
     });
-    ui.setFailureLabel([&](const ErrorDetails&) { return destinationLabel; });
-    trap.step(130, [&] {
-        to.open(profiles.connectionString(other, ConnectionStringStyle::Standard));
-        setup = PrepareTransfer(from, to, DatabaseSession::kDefaultCommandTimeout);
-    });
-    if (ui.errorLines() > 0) return 1;
-    if (setup.sameDatabase) {
+    // The send itself plans the tables and stops before it asks, creates or writes anything.
+    SendOptions options;
+    options.dryRun = true;
+    options.verify = run.verify;
+    options.structure = run.fullStructure ? SendStructure::Full : SendStructure::Default;
+    options.routines = run.routines;
+    options.events = run.events != EventsChoice::None;
+    const SendReport report = SendTables(ui, profiles, list1, list2, run.side, options);
+    if (ui.errorLines() > 0 && report.plan.empty()) return 1;
+    if (report.sameDatabase) {
         ui.errorBox({0,
                      QStringLiteral("%1 and %2 are the same database: nothing would be sent.")
                          .arg(SideName(run.side), SideName(other)),
-                     trap.locationText(), 130});
+                     run.side == Side::One ? location::kForm2SendTo2 : location::kForm2SendTo1,
+                     130});
         return 1;
     }
-    ui.setFailureLabel([&](const ErrorDetails&) { return sourceLabel; });
     QJsonArray tables;
     QTextStream out(stdout);
-    for (const QString& table : SendOrder(source)) {
-        const QString action = ListContains(destination, table)
-                                   ? OverwriteAction(run.overwrite, ui.canAsk())
-                                   : QStringLiteral("create");
-        ColumnDescription description;
-        ReadColumnDescription(trap, ui, from, table, description);
-        const QString create = description.names.isEmpty()
-                                   ? QString()
-                                   : BuildCreateStatement(table, description, &setup.defaults);
-        tables.append(QJsonObject{{QStringLiteral("table"), table},
-                                  {QStringLiteral("action"), action},
-                                  {QStringLiteral("create_statement"), create}});
+    for (const TablePlan& plan : report.plan) {
+        const QString action =
+            plan.listed ? OverwriteAction(run.overwrite, ui.canAsk()) : QStringLiteral("create");
+        tables.append(
+            QJsonObject{{QStringLiteral("table"), plan.table},
+                        {QStringLiteral("action"), action},
+                        {QStringLiteral("view"), plan.view},
+                        {QStringLiteral("phases"), QJsonArray::fromStringList(plan.phaseNames())},
+                        {QStringLiteral("create_statement"), plan.create}});
         if (!run.json) {
-            out << "-- " << table << ": " << ActionText(action, SideName(other)) << '\n';
-            if (action != QLatin1String("skip") && !create.isEmpty()) out << create << ";\n";
+            out << "-- " << plan.table << ": " << ActionText(action, SideName(other), plan.view);
+            if (action != QLatin1String("skip"))
+                out << " (" << plan.phaseNames().join(QStringLiteral(", ")) << ')';
+            out << '\n';
+            if (action != QLatin1String("skip")) out << plan.create << ";\n";
         }
+    }
+    // Routines and events would follow the tables, each under the overwrite rule of a table.
+    for (const QString& object : report.plannedObjects) {
+        if (!run.json) out << "-- " << object << ": created in " << SideName(other) << '\n';
     }
     if (run.json) {
         PrintJson({{QStringLiteral("command"), QStringLiteral("send")},
+                   {QStringLiteral("objects"), QJsonArray::fromStringList(report.plannedObjects)},
                    {QStringLiteral("dry_run"), true},
                    {QStringLiteral("source"), DatabaseJson(run.side, profiles.profile(run.side))},
                    {QStringLiteral("destination"), DatabaseJson(other, profiles.profile(other))},

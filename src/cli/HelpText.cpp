@@ -33,7 +33,12 @@ QString OptionLines(const grammar::OptionEntry& option, bool noteScope) {
     QString head = QStringLiteral("  ");
     if (option.shortName != 0) head += QStringLiteral("-%1, ").arg(QLatin1Char(option.shortName));
     head += QStringLiteral("--") + QLatin1String(option.name);
-    if (option.valueName) head += QLatin1Char('=') + QLatin1String(option.valueName);
+    // "[enabled]": the value may be left out.
+    const QString value = QLatin1String(option.valueName ? option.valueName : "");
+    if (value.startsWith(QLatin1Char('[')))
+        head += QStringLiteral("[=") + value.mid(1);
+    else if (!value.isEmpty())
+        head += QLatin1Char('=') + value;
     if (noteScope) head += ScopeNote(option.scope);
     return head + QLatin1Char('\n') + Indented(option.description, 6);
 }

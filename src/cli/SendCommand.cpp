@@ -18,8 +18,6 @@
 
 namespace tablemill::cli {
 
-namespace {
-
 // The steps of a send that read the source: its connection (128), the column description
 // (166 to 182), the rows (202 to 222), and the listing of the source at the end. Every other
 // failing step concerns the destination.
@@ -27,6 +25,8 @@ bool ConcernsSource(const ErrorDetails& error) {
     return error.locationText == location::kAddTablesToMySQLList || error.step == 128 ||
            (error.step >= 166 && error.step <= 222);
 }
+
+namespace {
 
 int Fail(const Invocation& run, const ProfileSource& profiles, Side side,
          const ConnectionProbe& probe) {
@@ -70,7 +70,7 @@ int RunSend(const Invocation& run, const ProfileSource& profiles, Console& conso
         if (run.json) PrintJson(outcomes.json(0));
         return 0;
     }
-    if (run.dryRun) return RunDryRun(run, profiles, ui, source, destination);
+    if (run.dryRun) return RunDryRun(run, profiles, ui, list1, list2);
 
     QSet<QString> had;
     for (const QString& table : SendOrder(source)) {
@@ -98,7 +98,22 @@ int RunSend(const Invocation& run, const ProfileSource& profiles, Console& conso
         options.verify = run.verify;
         options.structure = run.fullStructure ? SendStructure::Full : SendStructure::Default;
         options.writers = run.writers;
-        SendTables(ui, profiles, list1, list2, run.side, options);
+        options.routines = run.routines;
+        options.events = run.events != EventsChoice::None;
+        options.eventsEnabled = run.events == EventsChoice::Enabled;
+        options.definer = run.definer;
+        const SendReport report = SendTables(ui, profiles, list1, list2, run.side, options);
+        outcomes.setDefiners(report.definers);
+        for (const ObjectOutcome& object : report.objects) {
+            const std::optional<AnswerSource> answer =
+                ui.answerFor(KindLabel(object.kind) + QLatin1Char(' ') + object.name);
+            // Skipped by an answer, as a table is; without a terminal to ask, not done.
+            const bool done =
+                object.result == TableResult::Copied ||
+                (object.result == TableResult::Skipped && answer != AnswerSource::NoTerminal);
+            if (!run.quiet || !done) console.line(outcomes.objectLine(object));
+            outcomes.addObject({object, done});
+        }
     }
     const int status = outcomes.exitStatus(ui.errorLines());
     if (!run.quiet || status != 0) {

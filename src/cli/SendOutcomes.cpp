@@ -91,7 +91,11 @@ QString SendOutcomes::line(const TableNote& note) const {
                 .arg(o.table, destination)
                 .arg(o.rows)
                 .arg(Bytes(o.bytes), Duration(o.milliseconds),
-                     o.replaced ? QStringLiteral(", replacing its table") : QString());
+                     (o.replaced ? QStringLiteral(", replacing its table") : QString()) +
+                         (o.triggers > 0 ? QStringLiteral(", with %1 trigger%2")
+                                               .arg(o.triggers)
+                                               .arg(o.triggers == 1 ? "" : "s")
+                                         : QString()));
         case TableResult::Skipped:
             return QStringLiteral("%1: skipped: %2 has it and %3")
                 .arg(o.table, destination,
@@ -101,6 +105,27 @@ QString SendOutcomes::line(const TableNote& note) const {
                          : QStringLiteral("the answer was no"));
         default:
             return QStringLiteral("%1: failed: %2").arg(o.table, failure(o));
+    }
+}
+
+QString SendOutcomes::objectLine(const ObjectOutcome& o) const {
+    const QString name = o.name.isEmpty() ? QStringLiteral("%1s").arg(KindLabel(o.kind))
+                                          : KindLabel(o.kind) + QLatin1Char(' ') + o.name;
+    const QString destination = SideName(destination_.side);
+    switch (o.result) {
+        case TableResult::Copied:
+            return QStringLiteral("%1: created in %2%3")
+                .arg(name, destination,
+                     o.replaced ? QStringLiteral(", replacing its own") : QString());
+        case TableResult::Skipped:
+            return QStringLiteral("%1: skipped: %2 has it").arg(name, destination);
+        case TableResult::NotSent:
+            return QStringLiteral("%1: not sent: the send ended before it").arg(name);
+        default: {
+            TableOutcome failed;
+            failed.failure = o.failure;
+            return QStringLiteral("%1: failed: %2").arg(name, failure(failed));
+        }
     }
 }
 
@@ -136,6 +161,24 @@ QStringList SendOutcomes::summary() const {
                           .arg(counts[3])
                           .arg(rows)
                           .arg(Bytes(bytes), Duration(ms))};
+    if (!objects_.empty()) {
+        int created = 0;
+        for (const ObjectNote& object : objects_)
+            created += object.outcome.result == TableResult::Copied;
+        lines.append(QStringLiteral("routines and events: %1 of %2 created")
+                         .arg(created)
+                         .arg(objects_.size()));
+    }
+    for (const DefinerChange& change : definers_) {
+        lines.append(
+            QStringLiteral("definer %1 %2: %3 run as the sending account %4")
+                .arg(change.account,
+                     change.unknown
+                         ? QStringLiteral("could not be looked up in %1")
+                               .arg(SideName(destination_.side))
+                         : QStringLiteral("does not exist in %1").arg(SideName(destination_.side)),
+                     change.objects.join(QStringLiteral(", ")), change.sendingAccount));
+    }
     // Their engine keeps no snapshot: they were read as they stood when their turn came.
     if (!withoutSnapshot.isEmpty()) {
         lines.append(QStringLiteral("read without a snapshot: ") +
@@ -158,7 +201,41 @@ int SendOutcomes::exitStatus(int errorLines) const {
     for (const TableNote& note : notes_) {
         if (!done(note)) return 1;
     }
+    for (const ObjectNote& object : objects_) {
+        if (!object.done) return 1;
+    }
     return 0;
+}
+
+QJsonArray SendOutcomes::objectsJson() const {
+    QJsonArray objects;
+    for (const ObjectNote& note : objects_) {
+        const ObjectOutcome& o = note.outcome;
+        TableNote asTable;
+        asTable.outcome.result = o.result;
+        QJsonObject object{{QStringLiteral("kind"), KindLabel(o.kind)},
+                           {QStringLiteral("name"), o.name},
+                           {QStringLiteral("result"), QLatin1String(ResultName(asTable))},
+                           {QStringLiteral("replaced"), o.replaced}};
+        if (o.result == TableResult::Failed) {
+            object.insert(QStringLiteral("error"),
+                          ErrorJson(o.failure.number, o.failure.description));
+        }
+        objects.append(object);
+    }
+    return objects;
+}
+
+QJsonArray SendOutcomes::definersJson() const {
+    QJsonArray definers;
+    for (const DefinerChange& change : definers_) {
+        definers.append(QJsonObject{
+            {QStringLiteral("definer"), change.account},
+            {QStringLiteral("found"), change.unknown ? QJsonValue() : QJsonValue(false)},
+            {QStringLiteral("used"), change.sendingAccount},
+            {QStringLiteral("objects"), QJsonArray::fromStringList(change.objects)}});
+    }
+    return definers;
 }
 
 QJsonObject SendOutcomes::json(int exitStatus) const {
@@ -186,6 +263,8 @@ QJsonObject SendOutcomes::json(int exitStatus) const {
         {QStringLiteral("tables"), tables},
         {QStringLiteral("interrupted"), interrupt::Received() != 0},
         {QStringLiteral("exit_status"), exitStatus}};
+    if (!objects_.empty()) document.insert(QStringLiteral("objects"), objectsJson());
+    if (!definers_.empty()) document.insert(QStringLiteral("definers"), definersJson());
     if (interrupt::Received() != 0)
         document.insert(QStringLiteral("signal"), SignalName(interrupt::Received()));
     return document;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QStringList>
 #include <optional>
@@ -24,6 +25,12 @@ struct TableNote {
 TableNote NoteOf(const TableOutcome& outcome, std::optional<AnswerSource> answer, bool started,
                  bool destinationHad);
 
+// A routine or event of a send, and whether it counts as done.
+struct ObjectNote {
+    ObjectOutcome outcome;
+    bool done = false;
+};
+
 // A send's outcome as the command line tells it: a line per table, a summary line, a JSON
 // document and the exit status.
 class SendOutcomes {
@@ -35,10 +42,14 @@ class SendOutcomes {
     SendOutcomes(Database source, Database destination);
 
     void add(TableNote note) { notes_.push_back(std::move(note)); }
+    void addObject(ObjectNote note) { objects_.push_back(std::move(note)); }
+    void setDefiners(std::vector<DefinerChange> definers) { definers_ = std::move(definers); }
     const std::vector<TableNote>& notes() const { return notes_; }
 
     // "orders: copied to MySQL #2: 120 rows, 4.1 KiB in 0.2 s", "kept: skipped: ...".
     QString line(const TableNote& note) const;
+    // "procedure p: created in MySQL #2", "event e: created in MySQL #2, disabled".
+    QString objectLine(const ObjectOutcome& outcome) const;
     // Copied, or skipped by the person's answer or the command line's.
     static bool done(const TableNote& note);
     // The counts, and after a signal which tables were completed and which were not.
@@ -51,10 +62,14 @@ class SendOutcomes {
   private:
     QString notSentReason(const TableNote& note) const;
     QString failure(const TableOutcome& outcome) const;
+    QJsonArray objectsJson() const;
+    QJsonArray definersJson() const;
 
     Database source_;
     Database destination_;
     std::vector<TableNote> notes_;
+    std::vector<ObjectNote> objects_;
+    std::vector<DefinerChange> definers_;
 };
 
 }  // namespace tablemill::cli

@@ -191,9 +191,11 @@ TEST_F(CliSend, ADryRunShowsThePlanAndChangesNothing) {
     const CliRun run = RunCli({"send", "1", "--dry-run", "-y", "kept", "fresh"});
     EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
     EXPECT_EQ(run.out,
-              "-- kept: MySQL #2 has it: replaced by a copy built beside it\n"
+              "-- kept: MySQL #2 has it: replaced by a copy built beside it (create, rows, "
+              "check, put in place)\n"
               "CREATE TABLE `kept`(`id` INT(11),`name` VARCHAR(20));\n"
-              "-- fresh: MySQL #2 does not have it: created, then every row copied\n"
+              "-- fresh: MySQL #2 does not have it: created, then every row copied (create, "
+              "rows, check)\n"
               "CREATE TABLE `fresh`(`id` INT(11));\n");
     const QJsonObject json = Json(RunCli({"send", "1", "--dry-run", "--json", "kept"}));
     EXPECT_TRUE(json["dry_run"].toBool());
@@ -275,4 +277,38 @@ TEST_F(CliSend, AnOverwriteStoppedHalfWayLeavesTheOldTableAndTheNextSendCleansUp
     EXPECT_EQ(destination.scalar("SELECT COUNT(*) FROM big"), "400000");
     EXPECT_EQ(destination.scalar(sideTables), "0");
     EXPECT_EQ(destinationTables(), QStringList({"big", "kept"}));
+}
+
+TEST_F(CliSend, RoutinesAndEventsComeOnRequestAndAreReplacedOnlyAsTheOverwriteAnswerSays) {
+    source.exec("CREATE FUNCTION twice(x INT) RETURNS INT DETERMINISTIC RETURN x * 2");
+    source.exec("CREATE EVENT job ON SCHEDULE EVERY 1 DAY DO DELETE FROM other");
+    const QStringList send = {"send",   "1",    "--structure=full", "--routines", "--events",
+                              "--json", "other"};
+    CliRun run = RunCli(send + QStringList{"-n"});
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_TRUE(run.errLines().contains("function twice: created in MySQL #2"));
+    EXPECT_TRUE(run.errLines().contains("event job: created in MySQL #2"));
+    EXPECT_EQ(destination.scalar("SELECT twice(21)"), "42");
+    EXPECT_EQ(destination.scalar("SELECT STATUS FROM information_schema.EVENTS WHERE "
+                                 "EVENT_SCHEMA = DATABASE()"),
+              "DISABLED");
+
+    // -n keeps what the destination has; --events=enabled with -y replaces it, running.
+    destination.exec("DROP FUNCTION twice");
+    destination.exec("CREATE FUNCTION twice(x INT) RETURNS INT DETERMINISTIC RETURN x");
+    run = RunCli(send + QStringList{"-n"});
+    EXPECT_TRUE(run.errLines().contains("function twice: skipped: MySQL #2 has it"));
+    EXPECT_EQ(destination.scalar("SELECT twice(21)"), "21");
+    run = RunCli({"send", "1", "--structure=full", "--routines", "--events=enabled", "-y", "--json",
+                  "other"});
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(destination.scalar("SELECT twice(21)"), "42");
+    EXPECT_EQ(destination.scalar("SELECT STATUS FROM information_schema.EVENTS WHERE "
+                                 "EVENT_SCHEMA = DATABASE()"),
+              "ENABLED");
+    const QJsonArray objects = Json(run)["objects"].toArray();
+    ASSERT_EQ(objects.size(), 2);
+    EXPECT_EQ(objects[0].toObject()["kind"].toString(), "function");
+    EXPECT_TRUE(objects[0].toObject()["replaced"].toBool());
+    EXPECT_EQ(RunCli({"send", "1", "--events=later", "other"}).exitCode, 2);
 }

@@ -9,7 +9,7 @@ using namespace tablemill::test;
 
 namespace {
 
-const std::vector<LiteralForm> kForms = {LiteralForm::Text, LiteralForm::Text};
+const std::vector<ColumnForm> kForms = {LiteralForm::Text, LiteralForm::Text};
 
 bool AddRow(BatchWriter& writer, const QByteArray& id, const QByteArray& text) {
     const FieldValue values[] = {{id.constData(), static_cast<unsigned long>(id.size())},

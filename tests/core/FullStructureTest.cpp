@@ -31,6 +31,23 @@ void ExpectAll(const SendReport& report, TableResult result) {
     }
 }
 
+SendReport DryRun(SendBed& bed, SendOptions options) {
+    options.dryRun = true;
+    SendBed::select(bed.list1, kTables);
+    return bed.send(Side::One, options);
+}
+
+void ExpectSamePlans(const SendReport& planned, const SendReport& sent, bool listed) {
+    ASSERT_EQ(planned.plan.size(), sent.plan.size());
+    for (size_t i = 0; i < sent.plan.size(); ++i) {
+        EXPECT_EQ(planned.plan[i].table, sent.plan[i].table);
+        EXPECT_EQ(planned.plan[i].view, sent.plan[i].view);
+        EXPECT_EQ(planned.plan[i].create, sent.plan[i].create);
+        EXPECT_EQ(planned.plan[i].phaseNames(), sent.plan[i].phaseNames());
+        EXPECT_EQ(sent.plan[i].listed, listed);
+    }
+}
+
 }  // namespace
 
 TEST(FullStructure, CopiesShowTheSourcesDefinitionsWhateverTheOrderAndOnOverwrite) {
@@ -73,10 +90,17 @@ TEST(FullStructure, CopiesShowTheSourcesDefinitionsWhateverTheOrderAndOnOverwrit
     options.structure = SendStructure::Full;
     options.verify = true;
 
+    // The dry run of a request is the plan its send runs, new tables and overwrites alike.
+    SendReport planned = DryRun(bed, options);
     SendBed::select(bed.list1, kTables);
     SendReport report = bed.send(Side::One, options);
     ExpectAll(report, TableResult::Copied);
     EXPECT_EQ(report.tables.back().table, "v_named");  // after the tables it reads
+    ExpectSamePlans(planned, report, false);
+    EXPECT_TRUE(report.plan.back().view);
+    EXPECT_EQ(report.plan.back().phaseNames(), QStringList({"create"}));
+    EXPECT_EQ(report.plan[0].phaseNames(),
+              QStringList({"create", "rows", "keys", "check", "verify", "foreign keys"}));
     ExpectSameDefinitions(bed);
     EXPECT_EQ(MatchingRows(bed.one, bed.two, "z_child", {"id", "parent", "q", "note", "hidden"}),
               3);
@@ -86,12 +110,14 @@ TEST(FullStructure, CopiesShowTheSourcesDefinitionsWhateverTheOrderAndOnOverwrit
 
     // Replaced, each beside its old table: the tables that point at others go first, and
     // their foreign keys, whose names the old tables held, come at the end.
+    planned = DryRun(bed, options);
     SendBed::select(bed.list1, kTables);
     for (const char* table :
          {"z_child", "parts", "keyless", "b_child", "y_parent", "a_parent", "v_named"})
         bed.user.expectOverwrite(table, Answer::Yes);
     report = bed.send(Side::One, options);
     ExpectAll(report, TableResult::Copied);
+    ExpectSamePlans(planned, report, true);
     ExpectSameDefinitions(bed);
     EXPECT_EQ(bed.two.tables(), QStringList(kTables));
 

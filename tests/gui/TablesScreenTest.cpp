@@ -6,6 +6,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 #include "GuiFixture.h"
 #include "TestServer.h"
@@ -247,6 +248,54 @@ TEST_F(TablesScreen, SendCopiesTheSelectedTablesToTheOtherSideAndMovesTheProgres
     Click(tables, "PushButton8");
 }
 
+TEST_F(TablesScreen, ASendLeavesTheWindowLiveAndEscapeOrClosingHalfWayStopsItCleanly) {
+    one.exec("CREATE TABLE big (id INT PRIMARY KEY, name VARCHAR(20))");
+    one.exec("INSERT INTO big SELECT seq, CONCAT('row ', seq) FROM seq_1_to_300000");
+    two.exec("CREATE TABLE big (id INT PRIMARY KEY, name VARCHAR(20))");
+    two.exec("INSERT INTO big VALUES (1, 'old'), (2, 'old'), (3, 'old')");
+    Form2& tables = open({}, {});
+    auto* bar = Find<QProgressBar>(tables, "ProgressBar1");
+    auto* stop = Find<QAction>(tables, "StopSend");
+    // The send runs off the window's thread: the window's own timer fires in the middle of it.
+    const auto halfWay = [&](const std::function<void()>& act) {
+        ClickEntry(tables, "List1", 0);
+        world.user.expectOverwrite("big", Answer::Yes);
+        bool live = false;
+        QTimer timer;
+        QObject::connect(&timer, &QTimer::timeout, [&] {
+            const std::vector<double>& progress = world.user.progressHistory();
+            if (progress.empty() || progress.back() < 30) return;
+            timer.stop();
+            const QPoint moved = tables.pos() + QPoint(37, 23);
+            tables.move(moved);
+            QCoreApplication::processEvents();
+            live = tables.pos() == moved && world.user.progressHistory().back() < 100 &&
+                   stop->isVisible() && bar->format().startsWith("big (1 of 1): ");
+            act();
+        });
+        timer.start(10);
+        Click(tables, "PushButton3");
+        EXPECT_TRUE(live) << bar->format().toStdString();
+        EXPECT_FALSE(stop->isVisible());
+        EXPECT_EQ(two.column("SELECT name FROM big ORDER BY id"),
+                  QStringList({"old", "old", "old"}));
+        EXPECT_EQ(two.tables(), QStringList({"big"}));  // no copy left beside it
+    };
+
+    halfWay([&] { QTest::keyClick(&tables, Qt::Key_Escape); });
+    EXPECT_TRUE(bar->format().startsWith("Stopped: 0 copied, 0 skipped, 0 failed, 1 not sent ("))
+        << bar->format().toStdString();
+    EXPECT_TRUE(world.programEnds.isEmpty());
+    world.user.expectMessage(
+        "Questions? Please contact Team Brindlewick at https://www.brindlewick.example/contact");
+    Click(tables, "PushButton12");  // the next action clears the outcome
+    EXPECT_EQ(bar->format(), "%p%");
+
+    halfWay([&] { tables.close(); });
+    // The program ended once the send had stopped, not in the middle of it.
+    EXPECT_EQ(world.programEnds, QList<bool>{false});
+}
+
 TEST(TablesScreenProgress, TheWindowsOwnProgressBarTakesTheTransfersValue) {
     GuiWorld world(/*scripted=*/false);
     Form2& tables = world.windows().form2();
@@ -279,7 +328,9 @@ TEST_F(TablesScreen, EachListsMenuHoldsTheSendChoicesThatTheSendButtonsUseAndThe
         auto* view = Find<QListView>(tables, list);
         EXPECT_EQ(view->contextMenuPolicy(), Qt::ActionsContextMenu);
         QStringList items;
-        for (const QAction* item : view->actions()) items.append(item->text());
+        for (const QAction* item : view->actions()) {
+            if (item->isVisible()) items.append(item->text());
+        }
         EXPECT_EQ(items, QStringList({"Send with keys and indexes", "Send and verify"}));
     }
     auto* withKeys = Find<QAction>(tables, "SendWithKeys");

@@ -32,7 +32,7 @@ bool RefusingWarning(DatabaseSession& session, StatementFailure& failure) {
 }  // namespace
 
 BatchWriter::BatchWriter(DatabaseSession& destination, const QString& table,
-                         std::vector<LiteralForm> forms, bool transactional, bool backslashEscapes,
+                         std::vector<ColumnForm> forms, bool transactional, bool backslashEscapes,
                          const Limits& limits, const QString& columns)
     : destination_(destination),
       table_(table),
@@ -103,7 +103,8 @@ bool BatchWriter::finish() {
     standalone_ = !inTransaction_ && rowsWritten_ == 0;
     if (!stopped_ && batch_.rows() > 0) send();
     standalone_ = false;
-    if (!stopped_ && inTransaction_) commit();
+    // Committed here whatever the session's autocommit, and the COMMIT's answer checked.
+    if (!stopped_) commit();
     return !stopped_;
 }
 
@@ -170,14 +171,17 @@ bool BatchWriter::executeText(StatementFailure& failure, int rows) {
 
 QByteArray BatchWriter::placeholders() const {
     QByteArray sql = prefix_ + '(';
-    for (size_t c = 0; c < forms_.size(); ++c) sql.append(c == 0 ? "?" : ", ?");
+    for (size_t c = 0; c < forms_.size(); ++c) {
+        if (c > 0) sql.append(", ");
+        sql.append(Placeholder(forms_[c]));
+    }
     sql.append(')');
     return sql;
 }
 
 bool BatchWriter::runBatch(StatementFailure& failure) {
     std::vector<bool> binary;
-    for (LiteralForm form : forms_) binary.push_back(form == LiteralForm::Bytes);
+    for (const ColumnForm& form : forms_) binary.push_back(form.binary());
     if (batch_.rows() > 1 && !bulkPrepared_ && limits_.bulk && !standalone_) {
         bulkPrepared_ = true;
         bulk_ = destination_.prepareBulk(placeholders(), binary);
@@ -294,7 +298,7 @@ bool BatchWriter::commit() {
 
 // Keeps the rows written before the refused one and remembers why the statement was refused.
 void BatchWriter::stop(const StatementFailure& failure) {
-    if (inTransaction_) commit();
+    commit();
     stopped_ = true;
     failure_ = failure;
 }

@@ -36,7 +36,7 @@ class BatchWriter {
     // can roll a refused statement back; otherwise a refused batch may have left some of its
     // rows, which are counted rather than written twice. `columns`: " (`a`,`b`)" to name the
     // columns written, else every column in the table's order.
-    BatchWriter(DatabaseSession& destination, const QString& table, std::vector<LiteralForm> forms,
+    BatchWriter(DatabaseSession& destination, const QString& table, std::vector<ColumnForm> forms,
                 bool transactional, bool backslashEscapes, const Limits& limits,
                 const QString& columns = {});
     ~BatchWriter();
@@ -72,7 +72,7 @@ class BatchWriter {
 
     DatabaseSession& destination_;
     QString table_;
-    std::vector<LiteralForm> forms_;
+    std::vector<ColumnForm> forms_;
     bool transactional_;
     bool backslashEscapes_;
     Limits limits_;

@@ -31,7 +31,7 @@ struct ParallelWriteResult {
 // `columns` is the BatchWriter's column list.
 ParallelWriteResult WriteInParallel(
     RowReader& reader, const std::vector<DatabaseSession*>& sessions, const QString& target,
-    const std::vector<LiteralForm>& forms, bool transactional, bool backslashEscapes,
+    const std::vector<ColumnForm>& forms, bool transactional, bool backslashEscapes,
     const BatchWriter::Limits& limits, const QString& columns,
     const std::function<bool(const RowBlock& block, qint64 rowsRead)>& poll);
 

@@ -27,6 +27,12 @@ bool IsFloatingType(const QString& type) {
            type.startsWith(QLatin1String("double"), Qt::CaseInsensitive);
 }
 
+// The character set a text column's own bytes travel in; empty where utf8mb4 carries it.
+QString OwnCharset(const ColumnDescription& description, qsizetype column) {
+    const QString charset = CharsetOfCollation(description.collations.value(column));
+    return TravelsAsOwnBytes(charset) ? charset : QString();
+}
+
 bool StopRequested(const RowCopySettings& settings) {
     return settings.stop && settings.stop->load(std::memory_order_relaxed);
 }
@@ -37,7 +43,7 @@ void ReportRows(const RowCopySettings& settings, qint64 rows, qint64 bytes) {
 
 void CopyInParallel(ErrorTrap& trap, UserInterface& ui, RowSet& rows,
                     const std::vector<DatabaseSession*>& writers, const QString& target,
-                    const std::vector<LiteralForm>& forms, const QString& columnList,
+                    const std::vector<ColumnForm>& forms, const QString& columnList,
                     const RowCopySettings& settings, RowCopyResult& result) {
     std::vector<FieldValue> values(forms.size());
     EventPump pump(ui);
@@ -56,6 +62,7 @@ void CopyInParallel(ErrorTrap& trap, UserInterface& ui, RowSet& rows,
                 }
                 ui.setProgress(100.0 * static_cast<double>(read) /
                                static_cast<double>(qMax(result.expectedRows, read)));
+                if (settings.observer) settings.observer->rowsRead(read);
                 pump.tick();
                 return !StopRequested(settings);
             });
@@ -81,17 +88,18 @@ void CopyInParallel(ErrorTrap& trap, UserInterface& ui, RowSet& rows,
 
 QString BuildSelectStatement(const QString& table, const ColumnDescription& description,
                              bool castAsDouble, bool storedOnly) {
-    bool anyFloating = false;
-    for (const QString& type : description.types) anyFloating = anyFloating || IsFloatingType(type);
+    bool named = description.anyHidden() || (storedOnly && description.generated.contains(true));
+    for (qsizetype i = 0; i < description.names.size() && !named; ++i)
+        named = IsFloatingType(description.types[i]) || !OwnCharset(description, i).isEmpty();
     const QString from = QStringLiteral(" FROM ") + QuoteIdentifier(table);
-    const bool leaveOut = storedOnly && description.generated.contains(true);
-    if (!anyFloating && !description.anyHidden() && !leaveOut)
-        return QStringLiteral("SELECT *") + from;
+    if (!named) return QStringLiteral("SELECT *") + from;
     QStringList columns;
     for (qsizetype i = 0; i < description.names.size(); ++i) {
         if (storedOnly && description.generated.value(i)) continue;
         const QString name = QuoteIdentifier(description.names[i]);
-        if (!IsFloatingType(description.types[i]))
+        if (!OwnCharset(description, i).isEmpty())
+            columns.append(QStringLiteral("CAST(%1 AS BINARY)").arg(name));
+        else if (!IsFloatingType(description.types[i]))
             columns.append(name);
         else if (castAsDouble)
             columns.append(QStringLiteral("CAST(%1 AS DOUBLE)").arg(name));
@@ -99,6 +107,21 @@ QString BuildSelectStatement(const QString& table, const ColumnDescription& desc
             columns.append(name + QStringLiteral(" * 1e0"));
     }
     return QStringLiteral("SELECT ") + columns.join(QLatin1Char(',')) + from;
+}
+
+std::vector<ColumnForm> ColumnForms(const RowSet& rows, const ColumnDescription& description,
+                                    bool storedOnly) {
+    std::vector<ColumnForm> forms;
+    qsizetype source = 0;
+    for (int i = 0; i < rows.fieldCount(); ++i, ++source) {
+        while (storedOnly && description.generated.value(source)) ++source;
+        const QString charset = OwnCharset(description, source);
+        if (!charset.isEmpty())
+            forms.push_back(ColumnForm::Encoded(charset.toLatin1()));
+        else
+            forms.push_back(rows.column(i).binaryData ? LiteralForm::Bytes : LiteralForm::Text);
+    }
+    return forms;
 }
 
 QString StoredColumns(const ColumnDescription& description) {
@@ -127,10 +150,7 @@ RowCopyResult CopyRows(ErrorTrap& trap, UserInterface& ui, DatabaseSession& sour
         result.end = RowCopyResult::End::ReadFailed;
         return result;
     }
-    std::vector<LiteralForm> forms;
-    for (int i = 0; i < rows.fieldCount(); ++i) {
-        forms.push_back(rows.column(i).binaryData ? LiteralForm::Bytes : LiteralForm::Text);
-    }
+    std::vector<ColumnForm> forms = ColumnForms(rows, description, settings.fullStructure);
     std::vector<DatabaseSession*> writers;
     if (settings.writers > 1 && settings.writerSessions && result.expectedRows >= kParallelRows)
         writers = settings.writerSessions();
@@ -163,8 +183,10 @@ RowCopyResult CopyRows(ErrorTrap& trap, UserInterface& ui, DatabaseSession& sour
                 if (!writer.addRow(values.data())) break;
                 ui.setProgress(100.0 * static_cast<double>(result.rowsRead) /
                                static_cast<double>(qMax(result.expectedRows, result.rowsRead)));
-                if (settings.observer && (result.rowsRead & 1023) == 0)
+                if (settings.observer && (result.rowsRead & 1023) == 0) {
+                    settings.observer->rowsRead(result.rowsRead);
                     settings.observer->rowsWritten(writer.rowsWritten(), writer.bytesWritten());
+                }
                 pump.tick();
             }
             if (writer.stopped() || stopped) break;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "BatchWriter.h"
+#include "connection/RowSet.h"
 
 namespace tablemill {
 
@@ -56,10 +57,15 @@ struct RowCopyResult {
 // The SELECT that reads a table's rows. FLOAT columns are read as DOUBLE: the server prints a
 // FLOAT with six digits, which does not parse back to the stored value. Servers without
 // CAST(... AS DOUBLE) multiply by 1e0 instead, which is as exact (the sign of -0 included).
-// Columns that SELECT * leaves out (INVISIBLE ones) are named. With `storedOnly`, generated
-// columns are left out.
+// Columns that SELECT * leaves out (INVISIBLE ones) are named. Text in a character set other
+// than UTF-8 is read as its own bytes (CAST AS BINARY), never through Unicode. With
+// `storedOnly`, generated columns are left out.
 QString BuildSelectStatement(const QString& table, const ColumnDescription& description,
                              bool castAsDouble = true, bool storedOnly = false);
+
+// How each column the SELECT above returns is written: text, binary, or text as its own bytes.
+std::vector<ColumnForm> ColumnForms(const RowSet& rows, const ColumnDescription& description,
+                                    bool storedOnly);
 
 // The columns a copy of the source's own definition is written through: "`a`,`b`", every
 // column but the generated ones.

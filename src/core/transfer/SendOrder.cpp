@@ -16,12 +16,41 @@ References ReadReferences(DatabaseSession& destination) {
     return references;
 }
 
-QStringList FullStructureOrder(const QStringList& tables, const QSet<QString>& views,
+namespace {
+
+// `views` so that each comes after the views of the send it reads; views that read each other
+// keep their order.
+QStringList ViewOrder(QStringList views, const QHash<QString, QSet<QString>>& reads) {
+    QStringList order;
+    while (!views.isEmpty()) {
+        qsizetype next = 0;
+        for (qsizetype i = 0; i < views.size(); ++i) {
+            bool ready = true;
+            for (const QString& read : reads.value(views[i]))
+                ready = ready && (read == views[i] || !views.contains(read));
+            if (ready) {
+                next = i;
+                break;
+            }
+        }
+        order.append(views.takeAt(next));
+    }
+    return order;
+}
+
+}  // namespace
+
+QStringList FullStructureOrder(const QStringList& tables, const SourceCatalog& catalog,
                                const References& references) {
     QStringList waiting;
     QStringList later;
-    for (const QString& table : tables) (views.contains(table) ? later : waiting).append(table);
     QStringList order;
+    for (const QString& table : tables) {
+        if (catalog.sequences.contains(table))
+            order.append(table);
+        else
+            (catalog.views.contains(table) ? later : waiting).append(table);
+    }
     // Whether a table of the send that points at `table` has still to come.
     const auto pointedAtFromWaiting = [&](const QString& table) {
         for (const auto& [from, to] : references) {
@@ -39,7 +68,7 @@ QStringList FullStructureOrder(const QStringList& tables, const QSet<QString>& v
         }
         order.append(waiting.takeAt(next));
     }
-    return order + later;
+    return order + ViewOrder(later, catalog.views);
 }
 
 }  // namespace tablemill

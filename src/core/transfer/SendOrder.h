@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "SourceSnapshot.h"
+
 namespace tablemill {
 
 class DatabaseSession;
@@ -19,9 +21,10 @@ References ReadReferences(DatabaseSession& destination);
 // order). A table that other tables of the send point at in the destination comes after them:
 // each of those is replaced first, by a copy whose foreign keys come at the end of the send, so
 // the table is no longer pointed at when its turn comes (otherwise its replacement would be
-// refused, as its DROP would be). Views come after every table, so that what they read exists.
-// Otherwise the order stays.
-QStringList FullStructureOrder(const QStringList& tables, const QSet<QString>& views,
+// refused, as its DROP would be). Sequences come first (a column's default may take the next
+// value of one), views after every table and after the views they read, so that what they
+// read exists. Otherwise the order stays.
+QStringList FullStructureOrder(const QStringList& tables, const SourceCatalog& catalog,
                                const References& references);
 
 }  // namespace tablemill

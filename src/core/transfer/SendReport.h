@@ -3,9 +3,13 @@
 #include <QString>
 #include <QStringList>
 #include <atomic>
+#include <functional>
 #include <vector>
 
+#include "Definers.h"
 #include "ExecuteSQL.h"
+#include "SendPlan.h"
+#include "StoredObject.h"
 
 namespace tablemill {
 
@@ -31,6 +35,16 @@ struct TableOutcome {
     // (MyISAM, Aria, MEMORY), which is read as it stands when its turn comes, and for every
     // table when the source could not open one. Meaningful for tables that were read.
     bool snapshot = true;
+    int triggers = 0;  // created with the copy (full structure)
+    StatementFailure failure;
+};
+
+// What became of one routine or event a send was asked to carry.
+struct ObjectOutcome {
+    ObjectKind kind = ObjectKind::Procedure;
+    QString name;
+    TableResult result = TableResult::NotSent;
+    bool replaced = false;
     StatementFailure failure;
 };
 
@@ -39,7 +53,17 @@ struct TableOutcome {
 // in the destination after them, and views after every table).
 struct SendReport {
     std::vector<TableOutcome> tables;
+    std::vector<ObjectOutcome> objects;  // routines, then events, when asked for
+    // Definers the destination did not have: the objects got the sending account instead.
+    std::vector<DefinerChange> definers;
     bool interrupted = false;  // a stop request ended the send
+    // Both sides are one database: nothing was (or would be) sent.
+    bool sameDatabase = false;
+    // Each table's plan, in the order of `tables`, for the tables the send planned: a dry run
+    // plans every table; a send plans each when its turn comes (not a skipped one).
+    std::vector<TablePlan> plan;
+    // What a dry run would create beside the tables: "procedure p", "event e".
+    QStringList plannedObjects;
 };
 
 // Hooks for a live display; every call comes from the thread that runs the send.
@@ -56,6 +80,8 @@ class SendObserver {
     }
     // The current table's row count, once the source has given it (progress only).
     virtual void rowsExpected(qint64 rows) { Q_UNUSED(rows); }
+    // Rows of the current table read so far (the pace of the copy: writers follow closely).
+    virtual void rowsRead(qint64 rows) { Q_UNUSED(rows); }
     // Totals so far for the current table.
     virtual void rowsWritten(qint64 rows, qint64 bytes) {
         Q_UNUSED(rows);
@@ -72,7 +98,8 @@ enum class SendStructure {
     // The source's own definition (SHOW CREATE TABLE with the name put in): keys, defaults,
     // NOT NULL, AUTO_INCREMENT, generated columns computed again, comments, character set,
     // engine, partitioning. Secondary keys are added after the rows, foreign keys after every
-    // table of the send exists; a view is made again as a view, without rows.
+    // table of the send exists, triggers once the copy is in place; a view is made again as a
+    // view (after the views it reads), without rows; a sequence as a sequence.
     Full,
 };
 
@@ -89,6 +116,17 @@ struct SendOptions {
     // a difference fails the table (a replaced table keeps its old contents).
     bool verify = false;
     SendStructure structure = SendStructure::Default;
+    // Runs each read and edit of the two lists, which belong to whoever made them: the window
+    // program runs a send off its own thread and the lists' edits back on it. Unset: directly.
+    std::function<void(const std::function<void()>&)> listAccess = nullptr;
+    // Open both sides and plan every table, then stop: nothing is asked, created or written.
+    bool dryRun = false;
+    // The source database's stored routines, created once the send's tables exist (before its
+    // views, which may call them); its events, created last, DISABLE unless `eventsEnabled`.
+    bool routines = false;
+    bool events = false;
+    bool eventsEnabled = false;
+    DefinerChoice definer = DefinerChoice::Existing;
 };
 
 }  // namespace tablemill

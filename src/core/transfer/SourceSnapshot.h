@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QSet>
 #include <QString>
 
@@ -9,7 +10,9 @@ class DatabaseSession;
 
 // What a send learns of the source database's tables once, before the first table.
 struct SourceCatalog {
-    QSet<QString> views;
+    // Each view, with the views of the database it reads.
+    QHash<QString, QSet<QString>> views;
+    QSet<QString> sequences;
     // Tables whose engine keeps no snapshot (MyISAM, Aria, MEMORY): each is read as it stands
     // when its turn comes.
     QSet<QString> withoutSnapshot;

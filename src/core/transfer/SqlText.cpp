@@ -74,27 +74,42 @@ void AppendHex(QByteArray& out, const char* data, qsizetype size) {
 
 }  // namespace
 
-void AppendLiteral(QByteArray& out, const char* data, qsizetype size, bool isNull, LiteralForm form,
-                   bool backslashEscapes) {
+QString CharsetOfCollation(const QString& collation) {
+    return collation.section(QLatin1Char('_'), 0, 0);
+}
+
+bool TravelsAsOwnBytes(const QString& charset) {
+    return !charset.isEmpty() && charset != QLatin1String("utf8mb4") &&
+           charset != QLatin1String("utf8mb3") && charset != QLatin1String("utf8") &&
+           charset != QLatin1String("binary");
+}
+
+void AppendLiteral(QByteArray& out, const char* data, qsizetype size, bool isNull,
+                   const ColumnForm& form, bool backslashEscapes) {
     if (isNull) {
         out.append("NULL", 4);
-    } else if (form == LiteralForm::Bytes) {
+    } else if (form.binary()) {
+        if (form.encoded()) out.append('_').append(form.charset).append(' ');
         AppendHex(out, data, size);
     } else {
         AppendText(out, data, size, backslashEscapes);
     }
 }
 
-qsizetype LiteralSize(const char* data, qsizetype size, bool isNull, LiteralForm form,
+qsizetype LiteralSize(const char* data, qsizetype size, bool isNull, const ColumnForm& form,
                       bool backslashEscapes) {
     if (isNull) return 4;
-    if (form == LiteralForm::Bytes) return 3 + 2 * size;
+    if (form.binary()) return (form.encoded() ? form.charset.size() + 2 : 0) + 3 + 2 * size;
     qsizetype escaped = 0;
     for (qsizetype i = 0; i < size; ++i) {
         const char c = data[i];
         escaped += c == '\'' || (backslashEscapes && (c == '\\' || c == '\0'));
     }
     return 2 + size + escaped;
+}
+
+QByteArray Placeholder(const ColumnForm& form) {
+    return form.encoded() ? "CONVERT(? USING " + form.charset + ')' : QByteArray("?");
 }
 
 QString TextLiteral(const QString& text, bool backslashEscapes) {

@@ -86,7 +86,11 @@ void TableBuilder::prepareReplace() {
 }
 
 void TableBuilder::complete(const CopyRecipe& recipe) {
-    if (!replacing_) return;
+    if (swap(recipe)) keepSwap();
+}
+
+bool TableBuilder::swap(const CopyRecipe& recipe) {
+    if (!replacing_) return false;
     const QString table = QuoteIdentifier(table_);
     const QString copy = QuoteIdentifier(newName_);
     const QString old = QuoteIdentifier(OldName(table_));
@@ -104,17 +108,33 @@ void TableBuilder::complete(const CopyRecipe& recipe) {
                     ? QStringLiteral("INSERT INTO %1 SELECT * FROM %2").arg(table, copy)
                     : QStringLiteral("INSERT INTO %1 (%3) SELECT %3 FROM %2")
                           .arg(table, copy, recipe.columns));
+            destination_.execute(QStringLiteral("COMMIT"));
         }
         dropIfExists(copy);
         replacing_ = false;
-        return;
+        return false;
     }
+    return true;
+}
+
+void TableBuilder::keepSwap() {
     replacing_ = false;
     try {
-        dropIfExists(old);
+        dropIfExists(QuoteIdentifier(OldName(table_)));
     } catch (const DatabaseError&) {
         // The copy is in place; the next send of this table removes what is left.
     }
+}
+
+void TableBuilder::rebuild(const QString& create) {
+    destination_.execute(QStringLiteral("DROP TABLE ") + QuoteIdentifier(workingName()));
+    destination_.execute(create);
+}
+
+void TableBuilder::undoSwap() {
+    destination_.execute(QStringLiteral("RENAME TABLE %1 TO %2, %3 TO %1")
+                             .arg(QuoteIdentifier(table_), QuoteIdentifier(newName_),
+                                  QuoteIdentifier(OldName(table_))));
 }
 
 void TableBuilder::discard() {

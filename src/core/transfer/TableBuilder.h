@@ -39,6 +39,7 @@ class TableBuilder {
     bool gone() const { return gone_; }
     // Where the copy is built.
     const QString& workingName() const { return replacing_ ? newName_ : table_; }
+    const QString& table() const { return table_; }
     // The side-table names used for `table`.
     static QString NewName(const QString& table);
     static QString OldName(const QString& table);
@@ -47,6 +48,16 @@ class TableBuilder {
     // DROP, CREATE (from the recipe) and INSERT ... SELECT, which need only the privileges of
     // a plain overwrite. Throws DatabaseError.
     void complete(const CopyRecipe& recipe);
+    // Drops what this send wrote of the copy and makes it again, empty, with `create` (under
+    // workingName()), for a copy to be written again from its first row. Throws DatabaseError.
+    void rebuild(const QString& create);
+    // complete() in two halves, for what must follow the copy into place before the old table
+    // may go (its triggers): swap() puts the copy in place and returns true when the old table
+    // waits beside it, to be dropped by keepSwap() or put back by undoSwap() (the copy then
+    // waits beside it again, for discard()). False: the old table is gone already.
+    bool swap(const CopyRecipe& recipe);
+    void keepSwap();
+    void undoSwap();
     // Leaves the destination as it was before the send: drops the copy beside the old table,
     // or the part of a new table this send created.
     void discard();

@@ -2,6 +2,7 @@
 
 #include <QRegularExpression>
 
+#include "Definers.h"
 #include "SqlText.h"
 #include "connection/DatabaseError.h"
 #include "connection/DatabaseSession.h"
@@ -75,6 +76,33 @@ QString NameAt(const QString& s, qsizetype i, qsizetype& end) {
     return s.mid(i + 1, end - i - 2).replace(QStringLiteral("``"), QStringLiteral("`"));
 }
 
+// `text` with the source database's name taken from the sequences its defaults take values
+// from (the server writes nextval(`db`.`seq`)), so that the copy takes them from its own.
+QString OwnSequences(DatabaseSession& source, const QString& text) {
+    static const QRegularExpression kUse(QStringLiteral("\\b(nextval|lastval)\\(`"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    if (!text.contains(kUse)) return text;
+    RowSet rows = source.query(QStringLiteral("SELECT DATABASE()"), ResultMode::Buffered);
+    const QRegularExpression own(
+        QStringLiteral("\\b(nextval|lastval)\\(%1\\.")
+            .arg(QRegularExpression::escape(QuoteIdentifier(rows.field(0).text()))),
+        QRegularExpression::CaseInsensitiveOption);
+    return QString(text).replace(own, QStringLiteral("\\1("));
+}
+
+// The text comes in UTF-8, written in the reading session's sql_mode; a view made in another
+// character set keeps the send's own, and only its collation of the connection.
+CreationContext ViewContext(DatabaseSession& source, const QString& client,
+                            const QString& collation) {
+    RowSet rows = source.query(QStringLiteral("SELECT @@SESSION.sql_mode, @@character_set_client"),
+                               ResultMode::Buffered);
+    const bool utf8 = client.startsWith(QLatin1String("utf8"));
+    return {rows.field(0).text().toLatin1(),
+            (utf8 ? client : rows.field(1).text()).toLatin1(),
+            collation.toLatin1(),
+            {}};
+}
+
 }  // namespace
 
 TableDefinition TableDefinition::Read(DatabaseSession& source, const QString& table) {
@@ -82,7 +110,9 @@ TableDefinition TableDefinition::Read(DatabaseSession& source, const QString& ta
                                ResultMode::Buffered);
     // A view answers with the columns View and Create View.
     const bool view = rows.column(0).name.compare("View", Qt::CaseInsensitive) == 0;
-    return Parse(rows.field(1).text(), view);
+    TableDefinition d = Parse(OwnSequences(source, rows.field(1).text()), view);
+    if (view) d.context_ = ViewContext(source, rows.field(2).text(), rows.field(3).text());
+    return d;
 }
 
 TableDefinition TableDefinition::Parse(const QString& text, bool view) {
@@ -155,14 +185,13 @@ TableDefinition TableDefinition::ParseView(const QString& text) {
     qsizetype nameEnd = 0;
     NameAt(text, view + 4, nameEnd);
     d.tail_ = text.mid(nameEnd);
-    QString head = text.left(view + 4) + QLatin1Char(' ');
-    const QRegularExpressionMatch definer =
-        QRegularExpression(QStringLiteral("\\bDEFINER=\\S+\\s+"),
-                           QRegularExpression::CaseInsensitiveOption)
-            .match(shape.left(view));
-    if (definer.hasMatch()) head.remove(definer.capturedStart(), definer.capturedLength());
+    const QString head = text.left(view + 4) + QLatin1Char(' ');
     d.head_ = head;
     return d;
+}
+
+void TableDefinition::resolveDefiner(Definers& definers, const QString& object) {
+    if (view_) head_ = QString::fromUtf8(definers.apply(head_.toUtf8(), object));
 }
 
 QString TableDefinition::create(const QString& name, bool secondaryKeys) const {

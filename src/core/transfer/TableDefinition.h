@@ -4,9 +4,12 @@
 #include <QStringList>
 #include <vector>
 
+#include "StoredObject.h"
+
 namespace tablemill {
 
 class DatabaseSession;
+class Definers;
 
 // A table's or a view's own definition as SHOW CREATE TABLE gives it, taken apart so that the
 // copy can be made under another name, with its secondary keys added once the rows are in and
@@ -20,10 +23,14 @@ class TableDefinition {
     static TableDefinition Parse(const QString& text, bool view);
 
     bool isView() const { return view_; }
+    // What a view's text is created in: the source's collation of the connection, and its
+    // character set where the text (read as UTF-8) is in it; empty for a table.
+    const CreationContext& context() const { return context_; }
     // The statement that makes the table (or view) under `name`. Without `secondaryKeys` the
-    // keys that can wait for the rows are left out; foreign keys are never in it. A view's
-    // DEFINER is left out: the destination account becomes its definer.
+    // keys that can wait for the rows are left out; foreign keys are never in it.
     QString create(const QString& name, bool secondaryKeys) const;
+    // A view's DEFINER as `definers` decides for the destination; `object` names it.
+    void resolveDefiner(Definers& definers, const QString& object);
     // ALTER TABLE `name` ADD ... for the keys create() left out; empty when there are none.
     QString addSecondaryKeys(const QString& name) const;
     // ALTER TABLE `name` ADD CONSTRAINT ... FOREIGN KEY ...; empty when there are none.
@@ -49,6 +56,7 @@ class TableDefinition {
     std::vector<Element> elements_;
     QStringList referenced_;
     bool otherDatabase_ = false;
+    CreationContext context_;
 };
 
 }  // namespace tablemill

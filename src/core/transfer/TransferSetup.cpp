@@ -73,11 +73,18 @@ bool SameDatabase(DatabaseSession& source, DatabaseSession& destination) {
 void PinDestinationSession(DatabaseSession& destination, int timeoutSeconds) {
     // A server may ignore the character set asked for in the handshake.
     destination.setCharacterSet("utf8mb4");
+    // An account's init_connect may have turned autocommit off (every row would vanish with
+    // the session), cut reads short or made the session read-only or READ COMMITTED (which a
+    // statement-based binary log refuses to write under).
     destination.execute(QStringLiteral("SET SESSION time_zone = '+00:00', sql_mode = '%1', "
-                                       "net_read_timeout = %2, wait_timeout = %3")
+                                       "net_read_timeout = %2, wait_timeout = %3, autocommit = 1, "
+                                       "sql_select_limit = 18446744073709551615, "
+                                       "sql_big_selects = 1")
                             .arg(QLatin1String(kDestinationSqlMode))
                             .arg(timeoutSeconds)
                             .arg(kIdleSeconds));
+    destination.execute(
+        QStringLiteral("SET SESSION TRANSACTION ISOLATION LEVEL REPEATABLE READ, READ WRITE"));
     LiftTimeLimits(destination);
     // Servers where it is read-only get an explicit NULL on their TIMESTAMP columns instead.
     SetIfKnown(destination, QStringLiteral("SET SESSION explicit_defaults_for_timestamp = 1"));
@@ -97,9 +104,12 @@ TransferSetup PrepareTransfer(DatabaseSession& source, DatabaseSession& destinat
     source.execute(QStringLiteral("SET SESSION time_zone = '+00:00', "
                                   "sql_select_limit = 18446744073709551615, "
                                   "sql_mode = 'NO_ENGINE_SUBSTITUTION', net_write_timeout = %1, "
-                                  "wait_timeout = %2, sql_quote_show_create = 1")
+                                  "wait_timeout = %2, sql_quote_show_create = 1, autocommit = 1, "
+                                  "sql_big_selects = 1")
                        .arg(timeoutSeconds)
                        .arg(kIdleSeconds));
+    // One snapshot for every table needs REPEATABLE READ, whatever init_connect chose.
+    source.execute(QStringLiteral("SET SESSION TRANSACTION ISOLATION LEVEL REPEATABLE READ"));
     LiftTimeLimits(source);
     PinDestinationSession(destination, timeoutSeconds);
     setup.castAsDouble = HasCastAsDouble(source);

@@ -41,7 +41,21 @@ Splash& Windows::splash() {
 }
 
 void Windows::endProgram() {
+    if (runningSend_) {
+        // Ending now would leave the copy in progress beside the old table.
+        runningSend_->store(true);
+        endAfterSend_ = true;
+        return;
+    }
     if (environment_.endProgram) environment_.endProgram(gate_.busy());
+}
+
+void Windows::sendEnded() {
+    runningSend_ = nullptr;
+    if (!endAfterSend_) return;
+    endAfterSend_ = false;
+    // The send is over: nothing is left half-done.
+    if (environment_.endProgram) environment_.endProgram(false);
 }
 
 }  // namespace tablemill

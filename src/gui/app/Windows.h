@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <memory>
 
 #include "Environment.h"
@@ -35,12 +36,23 @@ class Windows {
     SettingsStore& settings() const { return *environment_.settings; }
     OperationGate& gate() { return gate_; }
 
-    // Closing either main window ends the program at once.
+    // Closing either main window ends the program at once; during a send that runs off the
+    // window's thread, once that send has stopped the clean way.
     void endProgram();
+    // A send off the window's thread begins (`stop` ends it cleanly) or has ended.
+    void sendStarted(std::atomic<bool>* stop) { runningSend_ = stop; }
+    void sendEnded();
+    bool sendRunning() const { return runningSend_ != nullptr; }
+    // Stops the running send the clean way (Escape, "Stop the send"); the program goes on.
+    void stopSend() {
+        if (runningSend_) runningSend_->store(true);
+    }
 
   private:
     Environment environment_;
     OperationGate gate_;
+    std::atomic<bool>* runningSend_ = nullptr;
+    bool endAfterSend_ = false;
     std::unique_ptr<Splash> splash_;
     std::unique_ptr<Form2> form2_;
     std::unique_ptr<Form1> form1_;

@@ -1,9 +1,12 @@
 #include "Form2.h"
 
+#include <QAction>
 #include <QListView>
 #include <QProgressBar>
+#include <QShortcut>
 
 #include "SendChoices.h"
+#include "SendOffThread.h"
 #include "app/AppIcon.h"
 #include "app/ErrorTrap.h"
 #include "app/FormLayout.h"
@@ -81,8 +84,20 @@ Form2::Form2(Windows& windows)
     ownUi_.setProgressBar(static_cast<QProgressBar*>(control("ProgressBar1")));
     for (const ButtonHandler& button : kHandlers) {
         const Handler handler = button.handler;
-        onClick(button.name, [this, handler] { (this->*handler)(); });
+        onClick(button.name, [this, handler] {
+            // The last send's outcome stays on the bar until the next action.
+            progressBar()->resetFormat();
+            (this->*handler)();
+        });
     }
+    // Escape, and an item of each list's menu shown only meanwhile, stop a running send.
+    stopSend_ = new QAction(QStringLiteral("Stop the send"), this);
+    stopSend_->setObjectName(QStringLiteral("StopSend"));
+    stopSend_->setVisible(false);
+    connect(stopSend_, &QAction::triggered, this, [this] { windows_.stopSend(); });
+    for (const char* list : {"List1", "List2"}) view(list)->addAction(stopSend_);
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    connect(escape, &QShortcut::activated, this, [this] { windows_.stopSend(); });
     hover_->addResetSurface(this);
     for (const char* surface : {"Frame1", "fraTables", "List1", "List2"})
         hover_->addResetSurface(control(surface));
@@ -94,6 +109,17 @@ Form2::Form2(Windows& windows)
 Form2::~Form2() {
     delete control("List1");
     delete control("List2");
+}
+
+QProgressBar* Form2::progressBar() const {
+    return static_cast<QProgressBar*>(control("ProgressBar1"));
+}
+
+void Form2::send(Side source) {
+    stopSend_->setVisible(true);
+    SendOffThread(windows_, ui(), windows_.form1(), list1_, list2_, source, sendChoices_->options(),
+                  [this](const QString& text) { progressBar()->setFormat(text); });
+    stopSend_->setVisible(false);
 }
 
 QListView* Form2::view(const char* name) const {
@@ -143,11 +169,11 @@ void Form2::PushButton7_Click() {
 }
 
 void Form2::PushButton3_Click() {
-    SendTables(ui(), windows_.form1(), list1_, list2_, Side::One, sendChoices_->options());
+    send(Side::One);
 }
 
 void Form2::PushButton8_Click() {
-    SendTables(ui(), windows_.form1(), list1_, list2_, Side::Two, sendChoices_->options());
+    send(Side::Two);
 }
 
 void Form2::PushButton4_Click() {

@@ -7,7 +7,9 @@
 #include "connection/ConnectionProfile.h"
 #include "tables/TableList.h"
 
+class QAction;
 class QListView;
+class QProgressBar;
 
 namespace tablemill {
 
@@ -57,6 +59,10 @@ class Form2 : public MainWindow {
 
   private:
     QListView* view(const char* name) const;
+    QProgressBar* progressBar() const;
+    // Both Send buttons: the send runs off the window's thread, its progress and then its
+    // outcome in the bar's text.
+    void send(Side source);
     // The window ends a fixed margin below its bottom row of buttons, whatever the height of
     // the title bar and borders that the window system adds.
     void applyHeightRule();
@@ -64,6 +70,7 @@ class Form2 : public MainWindow {
     TableList list1_;
     TableList list2_;
     std::unique_ptr<SendChoices> sendChoices_;
+    QAction* stopSend_ = nullptr;
 };
 
 }  // namespace tablemill

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+namespace tablemill {
+
+// The phases a table goes through, in this order; a plan lists those its table needs.
+enum class Phase {
+    Create,       // the copy is made: under the table's name, or beside the table it replaces
+    Rows,         // every row is read and written
+    Keys,         // secondary keys, built once over all the rows
+    Check,        // a session that wrote none of the rows counts them
+    Verify,       // every row is read back and compared
+    PutInPlace,   // the complete copy takes the old table's place
+    Triggers,     // the source table's triggers, once the copy is in place
+    ForeignKeys,  // once every table of the send exists
+};
+
+QString PhaseName(Phase phase);
+
+// What a send does with one table, decided from the request and the two databases before
+// anything of the table is written. The dry run prints it; the send runs it.
+struct TablePlan {
+    QString table;
+    // The destination lists a table of that name: the overwrite decider is asked, and a Yes
+    // builds the copy beside it.
+    bool listed = false;
+    bool view = false;  // made again as a view: no rows of its own
+    QString create;     // the statement that makes the copy, under the table's own name
+    std::vector<Phase> phases;
+
+    QStringList phaseNames() const;
+    bool has(Phase phase) const;
+};
+
+}  // namespace tablemill
