@@ -32,9 +32,10 @@ PrivateServer::PrivateServer(Transport transport) : dir_(ServerFolderTemplate())
     start(transport == Transport::Tls ? QStringList{QStringLiteral("--tls")} : QStringList{});
 }
 
-PrivateServer::PrivateServer(const QString& zone, const QStringList& options)
+PrivateServer::PrivateServer(const QString& zone, const QStringList& options,
+                             const QStringList& hosted)
     : dir_(ServerFolderTemplate()) {
-    QStringList arguments{QStringLiteral("--tz=") + zone};
+    QStringList arguments = QStringList{QStringLiteral("--tz=") + zone} + hosted;
     for (const QString& option : options) arguments.append(QStringLiteral("--option=") + option);
     start(arguments);
 }
@@ -52,6 +53,8 @@ void PrivateServer::start(const QStringList& arguments) {
                 EnvValue(text, QStringLiteral("TABLEMILL_TEST_PASSWORD")),
                 EnvValue(text, QStringLiteral("TABLEMILL_TEST_SOCKET")),
                 EnvValue(text, QStringLiteral("TABLEMILL_TEST_SSL_CA"))};
+    hostedUser_ = EnvValue(text, QStringLiteral("TABLEMILL_TEST_HOSTED_USER"));
+    hostedPassword_ = EnvValue(text, QStringLiteral("TABLEMILL_TEST_HOSTED_PASSWORD"));
 }
 
 PrivateServer::~PrivateServer() {
@@ -64,6 +67,11 @@ PrivateServer::~PrivateServer() {
 
 ConnectionProfile PrivateServer::profile(const QString& database) const {
     return {address_.host, address_.user, address_.password, database, address_.port};
+}
+
+ConnectionProfile PrivateServer::hostedProfile(const QString& database) const {
+    if (hostedUser_.isEmpty()) throw std::runtime_error("the private server has no hosted account");
+    return {address_.host, hostedUser_, hostedPassword_, database, address_.port};
 }
 
 QString PrivateServer::connectionString(const QString& database) const {

@@ -16,8 +16,9 @@ class PrivateServer {
 
     explicit PrivateServer(Transport transport = Transport::Plain);
     // A server set up the way real ones often are: `zone` for its SYSTEM time zone (TZ),
-    // `options` passed to mariadbd (--sql-mode=..., --character-set-server=..., say).
-    PrivateServer(const QString& zone, const QStringList& options);
+    // `options` passed to mariadbd (--sql-mode=..., --character-set-server=..., say), `hosted`
+    // the sandbox's own hosted settings (--hosted=PATTERN, --ed25519, --read-only, ...).
+    PrivateServer(const QString& zone, const QStringList& options, const QStringList& hosted = {});
     ~PrivateServer();
     PrivateServer(const PrivateServer&) = delete;
     PrivateServer& operator=(const PrivateServer&) = delete;
@@ -25,6 +26,8 @@ class PrivateServer {
     const ServerAddress& address() const { return address_; }
     ConnectionProfile profile(const QString& database) const;
     QString connectionString(const QString& database) const;
+    // The account of --hosted: rights on its own databases only.
+    ConnectionProfile hostedProfile(const QString& database) const;
 
     // Stops the server and keeps its files; resume() starts it again on the same port.
     void halt();
@@ -37,6 +40,8 @@ class PrivateServer {
     QTemporaryDir dir_;  // in memory where the machine has /dev/shm: DDL-heavy tests stay quick
     QString serverDir_;
     ServerAddress address_;
+    QString hostedUser_;
+    QString hostedPassword_;
 };
 
 }  // namespace tablemill::test
