@@ -56,16 +56,8 @@ class HostedServers : public ::testing::Test {
                                                  QStringLiteral("latin1"));
         two_ = std::make_unique<PrivateDatabase>(*destination_, QStringLiteral("hosted_dst"),
                                                  QStringLiteral("utf8mb3"));
-        Pin(one_->session());
-        Pin(two_->session());
-    }
-
-    // The test's own sessions (of the unrestricted account, which init_connect skips) write
-    // and read in UTF-8 and UTC, permissively, and commit what they write.
-    static void Pin(DatabaseSession& session) {
-        session.setCharacterSet("utf8mb4");
-        session.execute(
-            QStringLiteral("SET SESSION time_zone = '+00:00', sql_mode = '', autocommit = 1"));
+        PinTestSession(one_->session());
+        PinTestSession(two_->session());
     }
 
     SendReport send(const QStringList& tables, AnswerAllUser& user) {

@@ -58,20 +58,8 @@ class HostileServers : public ::testing::Test {
         // they need.
         two_ = std::make_unique<PrivateDatabase>(*destination_, QStringLiteral("dst%1").arg(serial),
                                                  QStringLiteral("utf8mb3"));
-        Pin(one_->session());
-        Pin(two_->session());
-    }
-
-    // The test's own sessions write and read in UTF-8 and UTC, permissively, so that the
-    // values the source holds are the ones the test put there.
-    static void Pin(DatabaseSession& session) {
-        session.setCharacterSet("utf8mb4");
-        session.execute(
-            QStringLiteral("SET SESSION time_zone = '+00:00', sql_mode = '', "
-                           "sql_select_limit = DEFAULT"));
-        session.execute(
-            QStringLiteral("SET SESSION sql_select_limit = 18446744073709551615, "
-                           "wait_timeout = 28800"));
+        PinTestSession(one_->session());
+        PinTestSession(two_->session());
     }
 
     SendReport send(const QStringList& tables, AnswerAllUser& user) {

@@ -4,8 +4,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+
 #include <QRegularExpression>
 #include <stdexcept>
+#include "connection/DatabaseSession.h"
 
 namespace tablemill::test {
 
@@ -96,6 +98,13 @@ void PrivateServer::run(const QString& action, const QStringList& extra) {
         process.exitCode() != 0) {
         throw std::runtime_error("mariadb-sandbox " + action.toStdString() + " failed");
     }
+}
+
+void PinTestSession(DatabaseSession& session) {
+    session.setCharacterSet("utf8mb4");
+    session.execute(
+        QStringLiteral("SET SESSION time_zone = '+00:00', sql_mode = '', autocommit = 1, "
+                       "sql_select_limit = 18446744073709551615, wait_timeout = 28800"));
 }
 
 }  // namespace tablemill::test

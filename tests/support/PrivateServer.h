@@ -44,4 +44,9 @@ class PrivateServer {
     QString hostedPassword_;
 };
 
+// A test's own session on a server set up the hostile or hosted way writes and reads in UTF-8
+// and UTC, permissively, commits what it writes and sees every row, whatever the server's
+// defaults, so that the values a table holds are the ones the test put there.
+void PinTestSession(DatabaseSession& session);
+
 }  // namespace tablemill::test
