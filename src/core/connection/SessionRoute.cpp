@@ -13,7 +13,7 @@ constexpr unsigned kClientError = 2000;  // CR_UNKNOWN_ERROR
 constexpr unsigned int kMySqlPort = 3306;
 
 SshTarget TargetOf(const ConnectionParameters& params) {
-    SshTarget target{params.sshHost, 22, params.sshUser, params.sshKey, params.sshPassword,
+    SshTarget target{params.sshHost,      22, params.sshUser, params.sshKey, params.sshPassword,
                      params.sshPassphrase};
     if (!params.sshPort.isEmpty()) {
         bool ok = false;
@@ -41,8 +41,8 @@ SessionRoute RouteFor(const ConnectionParameters& params, unsigned int port) {
     }
     // The server as the SSH host sees it: "localhost" there is the SSH host itself.
     const QString target = route.host.isEmpty() ? QStringLiteral("localhost") : route.host;
-    route.tunnel = AcquireSshTunnel(TargetOf(params), target,
-                                    static_cast<int>(port == 0 ? kMySqlPort : port));
+    route.tunnel =
+        AcquireSshTunnel(TargetOf(params), target, static_cast<int>(port == 0 ? kMySqlPort : port));
     route.host = QStringLiteral("127.0.0.1");
     route.port = route.tunnel->localPort();
     return route;

@@ -102,8 +102,8 @@ bool LogInWithKey(ssh_session session, const SshTarget& target) {
 }
 
 void LogIn(ssh_session session, const SshTarget& target) {
-    const QString user = target.user.isEmpty() ? QStringLiteral("(your own user name)")
-                                               : target.user;
+    const QString user =
+        target.user.isEmpty() ? QStringLiteral("(your own user name)") : target.user;
     if (!target.key.isEmpty() && LogInWithKey(session, target)) return;
     if (!target.password.isEmpty()) {
         const QByteArray password = target.password.toUtf8();

@@ -255,11 +255,12 @@ SshTunnel::SshTunnel(const SshTarget& target, const QString& targetHost, int tar
     SshSessionPtr session = SshLogin(target, SshKnownHostsFile(), ask);
     const int listenFd = Listen(&localPort_);
     if (listenFd < 0) {
-        throw DatabaseError(2000, QStringLiteral("SSH host %1: no loopback port for the tunnel.")
-                                      .arg(target.name()));
+        throw DatabaseError(
+            2000,
+            QStringLiteral("SSH host %1: no loopback port for the tunnel.").arg(target.name()));
     }
-    pump_ = std::make_unique<Pump>(std::move(session), listenFd, targetHost, targetPort,
-                                   target.name());
+    pump_ =
+        std::make_unique<Pump>(std::move(session), listenFd, targetHost, targetPort, target.name());
     thread_ = std::thread([pump = pump_.get()] { pump->run(); });
 }
 

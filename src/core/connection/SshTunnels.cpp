@@ -27,8 +27,8 @@ QHash<QString, std::weak_ptr<SshTunnel>>& Pool() {
 
 QString PoolKey(const SshTarget& t, const QString& host, int port) {
     const QChar separator(0);
-    return QStringList{t.host,     QString::number(t.port), t.user, t.key, t.password,
-                       t.passphrase, host,                  QString::number(port)}
+    return QStringList{t.host, QString::number(t.port), t.user, t.key, t.password, t.passphrase,
+                       host,   QString::number(port)}
         .join(separator);
 }
 
