@@ -68,8 +68,8 @@ ConnectionOptionsDialog::ConnectionOptionsDialog(SettingsStore& settings, Side s
         ->setPlaceholderText(QStringLiteral("empty: the SSH agent or ~/.ssh"));
     addField(ProfileField::SshPassphrase, QStringLiteral("Key passphrase:"), true);
     addField(ProfileField::SshPassword, QStringLiteral("SSH password:"), true);
-    auto* note = new QLabel(QStringLiteral(
-        "Server and port on the login screen are then as the SSH host sees them."));
+    auto* note = new QLabel(
+        QStringLiteral("Server and port on the login screen are then as the SSH host sees them."));
     note->setWordWrap(true);
     form_->addRow(note);
 
@@ -95,7 +95,8 @@ QLineEdit* ConnectionOptionsDialog::addField(ProfileField option, const QString&
 
 QString ConnectionOptionsDialog::value(ProfileField option) const {
     if (option == ProfileField::SslMode) return tlsMode_->currentText();
-    if (option == ProfileField::Compress) return compression_->isChecked() ? QStringLiteral("1") : QString();
+    if (option == ProfileField::Compress)
+        return compression_->isChecked() ? QStringLiteral("1") : QString();
     return fields_.value(option)->text();
 }
 
