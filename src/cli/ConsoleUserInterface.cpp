@@ -87,9 +87,8 @@ Answer ConsoleUserInterface::ask(const QString& question) {
     if (table.isEmpty()) {
         // Any other question (trust an SSH host key?) is a person's to answer, never an
         // option's: without a terminal it is no.
-        return terminal_.available() && readAnswer(question + QStringLiteral(" [y/n] ")) == true
-                   ? Answer::Yes
-                   : Answer::No;
+        const QString prompt = ConsoleText(question, kAppTitle) + QStringLiteral(" [y/n] ");
+        return terminal_.available() && readAnswer(prompt) == true ? Answer::Yes : Answer::No;
     }
     AnswerSource source = AnswerSource::Person;
     std::optional<bool> yes;
