@@ -3,10 +3,10 @@
 
 _tablemill_cli_commands="profile test list send delete rename"
 _tablemill_cli_options_all="--help --version --verbose -v --quiet -q"
-_tablemill_cli_options_connecting="--one --two --defaults-file --password-stdin"
+_tablemill_cli_options_connecting="--one --two --defaults-file --password-stdin --compress"
 _tablemill_cli_options_reporting="--json"
 _tablemill_cli_options_send="--all --overwrite --yes -y --no -n --verify --structure --routines --events --definer --writers --dry-run"
-_tablemill_cli_profile_fields="server user password database port socket ssl-mode ssl-ca"
+_tablemill_cli_profile_fields="server user password database port socket ssl-mode ssl-ca ssh ssh-key ssh-password ssh-passphrase compress"
 
 # The options of one command.
 _tablemill_cli_options() {
@@ -69,7 +69,8 @@ _tablemill_cli() {
     elif [[ $command == profile ]]; then
         case $cur in
             ssl-mode=*) COMPREPLY=($(compgen -W "PREFERRED REQUIRED VERIFY_CA VERIFY_IDENTITY" -- "${cur#*=}")) ;;
-            ssl-ca=* | socket=*) COMPREPLY=($(compgen -f -- "${cur#*=}")) ;;
+            compress=*) COMPREPLY=($(compgen -W "1 0" -- "${cur#*=}")) ;;
+            ssl-ca=* | socket=* | ssh-key=*) COMPREPLY=($(compgen -f -- "${cur#*=}")) ;;
             *) compopt -o nospace 2>/dev/null
                COMPREPLY=($(compgen -S = -W "$_tablemill_cli_profile_fields" -- "$cur")) ;;
         esac

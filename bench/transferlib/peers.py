@@ -32,10 +32,14 @@ def _dump_args(copy):
 
 
 class Ours:
-    def __init__(self, cli, jobs=None, label="ours", flags=()):
+    def __init__(self, cli, jobs=None, label="ours", flags=(), compress_two=False):
         self.cli = str(cli)
         self.jobs = (["--jobs", str(jobs)] if jobs else []) + list(flags)
         self.name = " ".join([label] + (["--jobs", str(jobs)] if jobs else []) + list(flags))
+        # Compression on the far profile only, as a user would set it for the slow link.
+        self.compress_two = compress_two
+        if compress_two:
+            self.name += " (profile 2 compress=1)"
 
     def prepare(self, copy):
         config = _fresh(copy.work / "config")
@@ -47,6 +51,9 @@ class Ours:
                            stdout=subprocess.DEVNULL)
             subprocess.run([self.cli, "profile", side, "password=-"], env=env, check=True,
                            input=end.password + "\n", text=True, stdout=subprocess.DEVNULL)
+        if self.compress_two:
+            subprocess.run([self.cli, "profile", "2", "compress=1"], env=env, check=True,
+                           stdout=subprocess.DEVNULL)
         self.env = env
 
     def steps(self, copy):
@@ -55,11 +62,13 @@ class Ours:
 
 
 class Mydumper:
-    def __init__(self, threads, rows=None):
+    def __init__(self, threads, rows=None, compress=False):
         self.threads = str(threads)
         self.rows = ["--rows", str(rows)] if rows else []
         chunked = f" --rows {rows}" if rows else ""
-        self.name = f"mydumper -t {threads}{chunked} + myloader -t {threads}"
+        self.compress = ["--compress-protocol"] if compress else []
+        flag = " --compress-protocol" if compress else ""
+        self.name = f"mydumper -t {threads}{chunked}{flag} + myloader -t {threads}{flag}"
 
     def prepare(self, copy):
         shutil.rmtree(copy.work / "mydumper", ignore_errors=True)
@@ -71,8 +80,8 @@ class Mydumper:
         return [
             [Part(["mydumper"] + copy.source.mydumper_args() +
                   ["-B", copy.source_db] + tables + ["-t", self.threads] + self.rows +
-                  ["-o", folder, "-v", "1"])],
-            [Part(["myloader"] + copy.destination.mydumper_args() +
+                  self.compress + ["-o", folder, "-v", "1"])],
+            [Part(["myloader"] + copy.destination.mydumper_args() + self.compress +
                   ["-d", folder, "-B", copy.destination_db, "-t", self.threads, "-o", "-v", "1"])],
         ]
 

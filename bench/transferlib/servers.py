@@ -109,12 +109,14 @@ class Server:
 
 
 class Relay:
-    """bench/relay in front of a server: each chunk held back by delay_ms each way."""
+    """bench/relay in front of a server: each chunk held back by delay_ms each way (and by a
+    line of `mbit` Mbit/s when given)."""
 
-    def __init__(self, target: Endpoint, delay_ms):
+    def __init__(self, target: Endpoint, delay_ms, mbit=None):
+        limit = ["--mbit", str(mbit)] if mbit else []
         self.process = subprocess.Popen(
             [str(ROOT / "bench" / "relay"), target.host, target.port, "--delay-ms",
-             str(delay_ms)], stdout=subprocess.PIPE, text=True)
+             str(delay_ms)] + limit, stdout=subprocess.PIPE, text=True)
         port = self.process.stdout.readline().split()[-1]
         self.endpoint = Endpoint("127.0.0.1", port, target.user, target.password)
 

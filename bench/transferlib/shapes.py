@@ -21,6 +21,7 @@ class Shape:
     columns: tuple
     relayed: bool = False  # the destination is reached through the delaying relay
     ours_only: bool = False
+    linked: bool = False  # the destination is behind the bandwidth-limited relay (--link-mbit)
 
     @property
     def all_tables(self):
@@ -47,6 +48,8 @@ def make_shapes(scale, many_tables, scale_tables):
         Shape("many", "many", many, 50, NARROW),
         Shape("many+relay", "many", many, 50, NARROW, relayed=True),
         Shape("scale", "scale", rows(scale_tables), 50, NARROW, ours_only=True),
+        Shape("narrow+link", "narrow", 1, rows(1_000_000), NARROW, linked=True),
+        Shape("mixed+link", "mixed", 1, rows(300_000), MIXED, linked=True),
     ]
 
 

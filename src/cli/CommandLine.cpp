@@ -44,10 +44,18 @@ Side ParseSide(const QStringList& positional, Command command) {
 
 std::optional<ProfileField> FieldNamed(const QString& name) {
     const std::pair<const char*, ProfileField> fields[] = {
-        {"server", ProfileField::Server},     {"user", ProfileField::User},
-        {"password", ProfileField::Password}, {"database", ProfileField::Database},
-        {"port", ProfileField::Port},         {"socket", ProfileField::Socket},
-        {"ssl-mode", ProfileField::SslMode},  {"ssl-ca", ProfileField::SslCa}};
+        {"server", ProfileField::Server},
+        {"user", ProfileField::User},
+        {"password", ProfileField::Password},
+        {"database", ProfileField::Database},
+        {"port", ProfileField::Port},
+        {"socket", ProfileField::Socket},
+        {"ssl-mode", ProfileField::SslMode},
+        {"ssl-ca", ProfileField::SslCa},
+        {"ssh-key", ProfileField::SshKey},
+        {"ssh-password", ProfileField::SshPassword},
+        {"ssh-passphrase", ProfileField::SshPassphrase},
+        {"compress", ProfileField::Compress}};
     for (const auto& [word, field] : fields) {
         if (name == QLatin1String(word)) return field;
     }
@@ -68,8 +76,13 @@ QString FieldValue(ProfileField field, const QString& value) {
             if (!ParseTlsMode(value, false))
                 fail(QStringLiteral("ssl-mode must be empty or one of ") + kTlsModeNames);
             return value.toUpper();
+        case ProfileField::Compress:
+            if (value != u"1" && value != u"0" && !value.isEmpty())
+                fail(QStringLiteral("compress must be 1 or 0, not \"%1\"").arg(value));
+            return value == u"1" ? value : QString();
         case ProfileField::Socket:
         case ProfileField::SslCa:
+        case ProfileField::SshKey:
             return value.isEmpty() ? value : QFileInfo(value).absoluteFilePath();
         default:
             return value;
@@ -84,10 +97,22 @@ void ParseProfileFields(Invocation& run, const QStringList& rest) {
             throw UsageError(QStringLiteral("profile fields are given as field=value"),
                              Command::Profile);
         }
+        if (arg.left(eq) == QLatin1String("ssh")) {
+            // One argument for the three fields of the SSH host: ssh=user@host:port.
+            ConnectionProfile p;
+            const QString problem = SetSshAddress(p, arg.mid(eq + 1));
+            if (!problem.isEmpty())
+                throw UsageError(QStringLiteral("the ssh address ") + problem, Command::Profile);
+            run.fields.emplace_back(ProfileField::SshHost, p.sshHost);
+            run.fields.emplace_back(ProfileField::SshPort, p.sshPort);
+            run.fields.emplace_back(ProfileField::SshUser, p.sshUser);
+            continue;
+        }
         const std::optional<ProfileField> field = FieldNamed(arg.left(eq));
         if (!field) {
             throw UsageError(QStringLiteral("unknown profile field \"%1\" (server, user, password, "
-                                            "database, port, socket, ssl-mode or ssl-ca)")
+                                            "database, port, socket, ssl-mode, ssl-ca, ssh, "
+                                            "ssh-key, ssh-password, ssh-passphrase or compress)")
                                  .arg(arg.left(eq)),
                              Command::Profile);
         }
@@ -133,6 +158,7 @@ void Apply(Invocation& run, const GivenOption& given) {
         run.definer =
             given.value == QLatin1String("keep") ? DefinerChoice::Keep : DefinerChoice::Current;
     }
+    if (name == QLatin1String("compress")) run.compress = true;
     if (name == QLatin1String("structure")) {
         if (given.value != QLatin1String("columns") && given.value != QLatin1String("full")) {
             throw UsageError(

@@ -48,6 +48,8 @@ struct Invocation {
     std::array<QString, 2> uri;
     QString defaultsFile;
     bool passwordFromStdin = false;
+    // --compress: the client library's protocol compression on both connections of the run.
+    bool compress = false;
 
     const QString& uriOf(Side s) const { return uri[s == Side::One ? 0 : 1]; }
 };

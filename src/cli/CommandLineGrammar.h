@@ -115,7 +115,9 @@ inline constexpr OptionEntry kOptions[] = {
      "saved. URI is "
      "[mysql://][USER@]HOST[:PORT][/DATABASE][?socket=PATH&ssl-mode=MODE&ssl-ca=FILE]\n"
      "as in MySQL Shell, e.g. shop@db1.example.com:3306/shop or\n"
-     "shop@localhost/shop?socket=/run/mysqld/mysqld.sock. It never holds the password, which\n"
+     "shop@localhost/shop?socket=/run/mysqld/mysqld.sock; ?ssh=USER@HOST[:PORT]&ssh-key=FILE\n"
+     "reaches HOST:PORT through that SSH host (as it sees them), &compress=1 compresses. It\n"
+     "never holds the password, which\n"
      "comes from --password-stdin, the [client] group of --defaults-file, MYSQL_PWD or a prompt\n"
      "on the terminal, in this order."},
     {"two", 0, "URI", kConnecting, "The same for MySQL #2."},
@@ -125,6 +127,9 @@ inline constexpr OptionEntry kOptions[] = {
     {"password-stdin", 0, nullptr, kConnecting,
      "Reads the password of each --one and --two connection from standard input, one line each,\n"
      "#1 first."},
+    {"compress", 0, nullptr, kConnecting,
+     "Compresses the protocol of this run's connections (the client library's zlib compression),\n"
+     "as a profile's compress=1 does: worth it over a slow link, a cost on a fast one."},
     {"json", 0, nullptr, kReporting,
      "Prints the result as one JSON document on standard output: the tables (list), the\n"
      "connection (test), or each table's outcome with rows, bytes and time (send)."},

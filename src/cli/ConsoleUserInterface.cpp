@@ -64,6 +64,14 @@ Answer ConsoleUserInterface::messageBox(const QString& text, const QString& titl
     return Answer::Ok;
 }
 
+Answer ConsoleUserInterface::detailedMessageBox(const QString& text, const QString& title,
+                                                Buttons buttons, Icon icon,
+                                                const QString& details) {
+    const Answer answer = messageBox(text, title, buttons, icon);
+    if (!details.isEmpty()) console_.line(QStringLiteral("  ") + details);
+    return answer;
+}
+
 void ConsoleUserInterface::errorBox(const ErrorDetails& error) {
     if (verbose_) {
         UserInterface::errorBox(error);
@@ -76,6 +84,12 @@ void ConsoleUserInterface::errorBox(const ErrorDetails& error) {
 
 Answer ConsoleUserInterface::ask(const QString& question) {
     const QString table = QuestionTable(question);
+    if (table.isEmpty()) {
+        // Any other question (trust an SSH host key?) is a person's to answer, never an
+        // option's: without a terminal it is no.
+        const QString prompt = ConsoleText(question, kAppTitle) + QStringLiteral(" [y/n] ");
+        return terminal_.available() && readAnswer(prompt) == true ? Answer::Yes : Answer::No;
+    }
     AnswerSource source = AnswerSource::Person;
     std::optional<bool> yes;
     if (overwrite_ == Overwrite::Yes || overwrite_ == Overwrite::No) {

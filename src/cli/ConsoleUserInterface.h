@@ -47,6 +47,8 @@ class ConsoleUserInterface : public UserInterface {
 
     Answer messageBox(const QString& text, const QString& title, Buttons buttons,
                       Icon icon) override;
+    Answer detailedMessageBox(const QString& text, const QString& title, Buttons buttons, Icon icon,
+                              const QString& details) override;
     void errorBox(const ErrorDetails& error) override;
     QString inputBox(const QString& prompt, const QString& title,
                      const QString& defaultText) override;

@@ -14,11 +14,14 @@ namespace {
 
 // password=-: typed on the terminal without echo when standard input is one, else the first
 // line of standard input.
-QString ReadPassword(Terminal& terminal, Side side) {
+QString ReadPassword(Terminal& terminal, Side side, ProfileField field) {
+    const QString what = field == ProfileField::Password      ? QStringLiteral("Password")
+                         : field == ProfileField::SshPassword ? QStringLiteral("SSH password")
+                                                              : QStringLiteral("Key passphrase");
     std::optional<QByteArray> line;
     if (isatty(STDIN_FILENO) && terminal.available()) {
         const std::optional<QString> typed = terminal.ask(
-            QStringLiteral("Password of MySQL #%1: ").arg(static_cast<int>(side)), true);
+            QStringLiteral("%1 of MySQL #%2: ").arg(what).arg(static_cast<int>(side)), true);
         if (typed) line = typed->toUtf8();
     } else {
         line = ReadLine(STDIN_FILENO);
@@ -39,6 +42,15 @@ void PrintProfile(const StoredProfiles& profiles, Side side) {
     if (!p.socket.isEmpty()) out << "socket=" << p.socket << '\n';
     if (!p.sslMode.isEmpty()) out << "ssl-mode=" << p.sslMode << '\n';
     if (!p.sslCa.isEmpty()) out << "ssl-ca=" << p.sslCa << '\n';
+    if (!p.sshHost.isEmpty()) {
+        const QString host = p.sshHost.contains(u':') ? u'[' + p.sshHost + u']' : p.sshHost;
+        out << "ssh=" << (p.sshUser.isEmpty() ? QString() : p.sshUser + u'@') << host
+            << (p.sshPort.isEmpty() ? QString() : u':' + p.sshPort) << '\n';
+    }
+    if (!p.sshKey.isEmpty()) out << "ssh-key=" << p.sshKey << '\n';
+    if (!p.sshPassword.isEmpty()) out << "ssh-password=********\n";
+    if (!p.sshPassphrase.isEmpty()) out << "ssh-passphrase=********\n";
+    if (!p.compress.isEmpty()) out << "compress=" << p.compress << '\n';
 }
 
 }  // namespace
@@ -50,8 +62,10 @@ int RunProfile(const Invocation& run, SettingsStore& store, Console& console, Te
     }
     const bool damaged = store.damaged(kSettingsApplication);
     for (const auto& [field, given] : run.fields) {
-        const bool fromInput = field == ProfileField::Password && given == QLatin1String("-");
-        const QString value = fromInput ? ReadPassword(terminal, run.side) : given;
+        const bool secret = field == ProfileField::Password || field == ProfileField::SshPassword ||
+                            field == ProfileField::SshPassphrase;
+        const bool fromInput = secret && given == QLatin1String("-");
+        const QString value = fromInput ? ReadPassword(terminal, run.side, field) : given;
         if (!SaveProfileField(store, run.side, field, value)) {
             console.line(store.saveProblem());
             return 1;

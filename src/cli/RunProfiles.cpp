@@ -54,8 +54,9 @@ QString Password(const Invocation& run, Side side, const ConnectionProfile& p,
 
 ConnectionProfile RunProfiles::profile(Side side) const {
     const std::optional<ConnectionProfile>& oneOff = oneOff_[static_cast<size_t>(Index(side))];
-    if (oneOff) return *oneOff;
-    return saved_ ? saved_->profile(side) : ConnectionProfile{};
+    ConnectionProfile p = oneOff ? *oneOff : saved_ ? saved_->profile(side) : ConnectionProfile{};
+    if (compress_) p.compress = QStringLiteral("1");
+    return p;
 }
 
 RunProfiles::OneOff ReadOneOffConnections(const Invocation& run, Terminal& terminal) {

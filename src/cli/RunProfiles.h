@@ -15,14 +15,16 @@ class RunProfiles : public ProfileSource {
   public:
     using OneOff = std::array<std::optional<ConnectionProfile>, 2>;
     // `saved` may be null when both sides are one-off connections.
-    RunProfiles(const ProfileSource* saved, OneOff oneOff)
-        : saved_(saved), oneOff_(std::move(oneOff)) {}
+    // `compress` (--compress) turns compression on for both sides.
+    RunProfiles(const ProfileSource* saved, OneOff oneOff, bool compress = false)
+        : saved_(saved), oneOff_(std::move(oneOff)), compress_(compress) {}
 
     ConnectionProfile profile(Side side) const override;
 
   private:
     const ProfileSource* saved_;
     OneOff oneOff_;
+    bool compress_;
 };
 
 // The connections --one and --two name, completed from --defaults-file, each with its password

@@ -7,6 +7,7 @@
 #include "JsonOutput.h"
 #include "Listing.h"
 #include "RunProfiles.h"
+#include "connection/SshTunnels.h"
 #include "tables/TableList.h"
 #include "tables/TableOperations.h"
 
@@ -67,6 +68,9 @@ int List(const Invocation& run, const ProfileSource& profiles, Console& console,
 int RunOperation(const Invocation& run, const ProfileSource& profiles, Console& console,
                  Terminal& terminal) {
     ConsoleUserInterface ui(console, terminal, run.overwrite, run.verbose);
+    // One SSH connection per profile for the whole run; a new host key is asked about on the
+    // terminal (never answered by an option).
+    const SshTunnelScope tunnels(&ui);
     if (run.command == Command::Test) return Test(run, profiles, console);
     if (run.command == Command::List) return List(run, profiles, console, ui);
     if (run.command == Command::Send) return RunSend(run, profiles, console, ui);

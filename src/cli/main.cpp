@@ -51,9 +51,12 @@ int Run(const Invocation& run, Console& console, Terminal& terminal) {
             {saved->profile(Side::One).password, saved->profile(Side::Two).password});
     }
     if (run.command == Command::Profile) return RunProfile(run, *store, console, terminal);
-    const RunProfiles profiles(saved ? &*saved : nullptr, ReadOneOffConnections(run, terminal));
-    console.addSecrets(
-        {profiles.profile(Side::One).password, profiles.profile(Side::Two).password});
+    const RunProfiles profiles(saved ? &*saved : nullptr, ReadOneOffConnections(run, terminal),
+                               run.compress);
+    const ConnectionProfile one = profiles.profile(Side::One);
+    const ConnectionProfile two = profiles.profile(Side::Two);
+    console.addSecrets({one.password, two.password, one.sshPassword, two.sshPassword,
+                        one.sshPassphrase, two.sshPassphrase});
     return RunOperation(run, profiles, console, terminal);
 }
 

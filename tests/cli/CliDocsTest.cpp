@@ -92,7 +92,7 @@ TEST(CliDocs, TheManPageRendersAndNamesEveryCommandOptionAndField) {
             EXPECT_TRUE(page.contains(QRegularExpression("[ ,(]" + option + "\\b")))
                 << option.toStdString();
     }
-    EXPECT_EQ(help.fields.size(), 8);
+    EXPECT_EQ(help.fields.size(), 13);
     for (const QString& field : help.fields)
         EXPECT_TRUE(page.contains(field)) << field.toStdString();
 }

@@ -7,8 +7,10 @@
 
 #include "CliProcess.h"
 #include "PrivateServer.h"
+#include "SshServer.h"
 #include "TestServer.h"
 #include "connection/ConnectionTest.h"
+#include "connection/SshLogin.h"
 
 using namespace tablemill;
 using namespace tablemill::test;
@@ -238,4 +240,42 @@ TEST(CliHelp, EveryBadCommandLineExitsTwoWithItsReasonAndTheUsageLine) {
         EXPECT_TRUE(run.out.isEmpty()) << shown;
     }
     EXPECT_FALSE(QFile::exists(settings.filePath()));
+}
+
+TEST(CliProfile, AnSshTunnelAndCompressionForSavedAndOneOffConnections) {
+    TempSettings settings;
+    SshServer ssh;
+    const ConnectionProfile direct = ProfileFor(QString());
+    StoreProfile(settings, Side::Two, direct);
+    const QString address = QStringLiteral("%1@127.0.0.1:%2").arg(ssh.user()).arg(ssh.port());
+    EXPECT_EQ(RunCli({"profile", "2", "ssh=" + address, "ssh-key=" + ssh.clientKey(), "compress=1",
+                      "ssh-passphrase=-"},
+                     "unused passphrase\n")
+                  .exitCode,
+              0);
+    EXPECT_EQ(settings.value("MySshHost2"), "127.0.0.1");
+    EXPECT_EQ(settings.value("MySshPort2"), QString::number(ssh.port()));
+    EXPECT_EQ(settings.value("MySshUser2"), ssh.user());
+    EXPECT_EQ(settings.value("MySshPassphrase2"), "unused passphrase");
+    EXPECT_TRUE(RunCli({"profile", "2"})
+                    .out.endsWith("ssh=" + address + "\nssh-key=" + ssh.clientKey() +
+                                  "\nssh-passphrase=********\ncompress=1\n"));
+
+    // Nobody at a terminal to trust the new host key: refused, naming the SSH host.
+    const CliRun unknown = RunCli({"test", "2"});
+    EXPECT_EQ(unknown.exitCode, 1);
+    EXPECT_TRUE(unknown.err.contains("SSH host 127.0.0.1:" + QString::number(ssh.port()) +
+                                     ": its host key"))
+        << unknown.err.toStdString();
+    EXPECT_EQ(RunCli({"profile", "2", "ssh-passphrase=", "ssh="}).exitCode, 0);
+    EXPECT_EQ(settings.value("MySshHost2"), "");
+
+    // Trusted once (as a person would at the terminal), the one-off form reaches it too.
+    SshLogin({"127.0.0.1", ssh.port(), ssh.user(), ssh.clientKey(), {}, {}}, SshKnownHostsFile(),
+             [](const QString&, const QString&) { return true; });
+    const CliRun oneOff =
+        RunCli({"--two", UriOf(direct) + "?ssh=" + address + "&ssh-key=" + ssh.clientKey(),
+                "--compress", "--password-stdin", "test", "2"},
+               direct.password.toUtf8() + "\n");
+    EXPECT_EQ(oneOff.exitCode, 0) << oneOff.err.toStdString();
 }

@@ -143,7 +143,7 @@ TEST(ParseConnectionUri, RefusesPasswordsAndMalformedPartsWithoutQuotingThem) {
     for (const char* text :
          {"shop:Secret-9@db/shop", "shop@db:0/shop", "shop@db:65536/shop", "shop@db:port/shop",
           "shop@/shop", "shop@[::1/shop", "shop@(/tmp/sock/shop", "mysqlx://shop@db/shop",
-          "shop@db?ssl-mode=x", "shop@db?compress=1"}) {
+          "shop@db?ssl-mode=x", "shop@db?zstd=1", "shop@db?ssh=me@:22", "shop@db?ssh=h:port"}) {
         const ConnectionUri uri = ParseConnectionUri(QString::fromUtf8(text));
         EXPECT_FALSE(uri.error.isEmpty()) << text;
         EXPECT_FALSE(uri.error.contains("Secret-9"));

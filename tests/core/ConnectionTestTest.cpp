@@ -65,6 +65,17 @@ TEST(TestConnection, AnyFailureIsTheOneMessageNeverTheErrorBox) {
         user.expectMessage(kCouldNotConnect);
         TestConnection(user, FixedProfiles(p, p), Side::One);
     }
+    // The fixed message tells a missing database from a wrong password only in its details.
+    ConnectionProfile wrongPassword = ProfileFor(QString());
+    wrongPassword.password += QStringLiteral("-wrong");
+    for (const auto& [p, reason] : {std::pair{noDatabase, QStringLiteral("(1049)")},
+                                    std::pair{wrongPassword, QStringLiteral("(1045)")}}) {
+        ScriptedUser user;
+        user.expectMessage(kCouldNotConnect);
+        TestConnection(user, FixedProfiles(p, p), Side::One);
+        EXPECT_TRUE(user.boxes().back().details.endsWith(reason))
+            << user.boxes().back().details.toStdString();
+    }
 }
 
 TEST(TestConnection, EachPanelReadsOnlyItsOwnProfile) {

@@ -1,16 +1,21 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QCheckBox>
 #include <QDir>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 #include "GuiFixture.h"
+#include "SshServer.h"
 #include "TestServer.h"
 #include "app/LocationTexts.h"
 #include "app/Twips.h"
+#include "connection/ConnectionOptionsDialog.h"
 #include "connection/ConnectionTest.h"
 #include "connection/Form1.h"
 #include "tables/Form2.h"
@@ -249,4 +254,75 @@ TEST(LoginScreen, TheSocketAndTlsModeSavedForAProfileAreUsedWhenItConnects) {
     world.store("MySslMode2", "REQUIRED");
     world.user.expectMessage(kCouldNotConnect);
     Click(login, "PushButton1");
+}
+
+namespace {
+
+// Fills the connection options dialog that Ctrl+O opens in the panel of `side`, and presses OK.
+void SetOptions(Form1& login, Side side,
+                const std::function<void(ConnectionOptionsDialog&)>& fill) {
+    // A shortcut works in the active window only.
+    login.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&login));
+    bool filled = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<ConnectionOptionsDialog*>(QApplication::activeModalWidget());
+        if (!dialog) return;
+        poll.stop();
+        fill(*dialog);
+        filled = true;
+        dialog->accept();
+    });
+    poll.start(10);
+    QWidget* database = login.field(side, ProfileField::Database);
+    database->setFocus();
+    QTest::keyClick(database, Qt::Key_O, Qt::ControlModifier);
+    EXPECT_TRUE(filled);
+}
+
+}  // namespace
+
+TEST(LoginScreen, ConnectionOptionsReachASocketAndAnSshTunnelAndThePanelsSaySo) {
+    const QString socket = TestServerAddress().socket;
+    if (socket.isEmpty()) GTEST_SKIP() << "the test server has no socket";
+    SshServer ssh;
+    GuiWorld world;
+    ScratchDatabase one(QStringLiteral("o1"));
+    ScratchDatabase two(QStringLiteral("o2"));
+    two.exec("CREATE TABLE through_ssh (i INT)");
+    Form1& login = world.windows().form1();
+    login.show();
+    world.enterProfile(Side::One, one.profile());
+    world.enterProfile(Side::Two, two.profile());
+    SetOptions(login, Side::One, [&](ConnectionOptionsDialog& d) {
+        d.field(ProfileField::Socket)->setText(socket);
+        d.compression()->setChecked(true);
+    });
+    SetOptions(login, Side::Two, [&](ConnectionOptionsDialog& d) {
+        d.field(ProfileField::SshHost)->setText(QStringLiteral("127.0.0.1"));
+        d.field(ProfileField::SshPort)->setText(QString::number(ssh.port()));
+        d.field(ProfileField::SshUser)->setText(ssh.user());
+        d.field(ProfileField::SshKey)->setText(ssh.clientKey());
+    });
+    EXPECT_EQ(world.settings.value("MySocket"), socket);
+    EXPECT_EQ(world.settings.value("MyCompress"), "1");
+    EXPECT_EQ(world.settings.value("MySshKey2"), ssh.clientKey());
+    EXPECT_EQ(world.settings.value("MySshHost"), "<absent>");
+    EXPECT_EQ(Find<QGroupBox>(login, "Frame1")->title(), "MySQL #1 Login - socket " + socket);
+    EXPECT_TRUE(Find<QGroupBox>(login, "Frame2")
+                    ->title()
+                    .endsWith(" - SSH via " + ssh.user() + "@127.0.0.1"));
+    EXPECT_FALSE(login.field(Side::One, ProfileField::Server)->isEnabled());
+
+    world.user.expectMessage(kConnectionSuccessful);
+    world.user.expectBoxWhere(
+        "the question to trust the SSH host",
+        [](const ScriptedUser::Box& b) { return b.text.contains("is not known yet"); },
+        Answer::Yes);
+    world.user.expectMessage(kConnectionSuccessful);
+    Click(login, "PushButton3");
+    Click(login, "PushButton1");
+    Click(login, "PushButton2");
+    EXPECT_EQ(world.windows().form2().list(Side::Two).entries(), QStringList({"through_ssh"}));
 }

@@ -75,7 +75,12 @@ ScriptedUser& ScriptedUser::expectInput(const QString& prompt, const QString& ty
 
 Answer ScriptedUser::messageBox(const QString& text, const QString& title, Buttons buttons,
                                 Icon icon) {
-    const Box box{text, title, buttons, icon};
+    return detailedMessageBox(text, title, buttons, icon, {});
+}
+
+Answer ScriptedUser::detailedMessageBox(const QString& text, const QString& title, Buttons buttons,
+                                        Icon icon, const QString& details) {
+    const Box box{text, title, buttons, icon, details};
     boxes_.push_back(box);
     const Answer fallback = buttons == Buttons::YesNo ? Answer::No : Answer::Ok;
     if (script_.empty() || script_.front().input || !script_.front().match(box)) {

@@ -21,6 +21,7 @@ class ScriptedUser : public UserInterface {
         QString title;
         Buttons buttons = Buttons::Ok;
         Icon icon = Icon::None;
+        QString details = {};  // the box's "Show Details..." text; empty when it has none
     };
 
     ScriptedUser() = default;
@@ -56,6 +57,8 @@ class ScriptedUser : public UserInterface {
 
     Answer messageBox(const QString& text, const QString& title, Buttons buttons,
                       Icon icon) override;
+    Answer detailedMessageBox(const QString& text, const QString& title, Buttons buttons, Icon icon,
+                              const QString& details) override;
     QString inputBox(const QString& prompt, const QString& title,
                      const QString& defaultText) override;
     void setPointer(Pointer pointer) override;

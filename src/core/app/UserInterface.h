@@ -25,6 +25,13 @@ class UserInterface {
     // A modal message box; returns the button pressed (Ok for an Ok-only box).
     virtual Answer messageBox(const QString& text, const QString& title, Buttons buttons,
                               Icon icon) = 0;
+    // A message box with a longer explanation the person may open ("Show Details..."): the
+    // server's own reason behind a fixed message. A face without such a box shows the message.
+    virtual Answer detailedMessageBox(const QString& text, const QString& title, Buttons buttons,
+                                      Icon icon, const QString& details) {
+        static_cast<void>(details);
+        return messageBox(text, title, buttons, icon);
+    }
     // A modal input box; returns the typed text, or the empty text on cancel.
     virtual QString inputBox(const QString& prompt, const QString& title,
                              const QString& defaultText) = 0;

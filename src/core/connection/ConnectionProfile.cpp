@@ -12,11 +12,21 @@ QString BuildConnectionString(const ConnectionProfile& p, ConnectionStringStyle 
     const QString password = QStringLiteral("PASSWORD=") + p.password + QStringLiteral(";");
     const QString port = QStringLiteral("PORT=") + p.port + QStringLiteral(";");
     // All three together whenever one is used, so a value holding another's key repeats it.
-    const QString options = p.socket.isEmpty() && p.sslMode.isEmpty() && p.sslCa.isEmpty()
-                                ? QString()
-                                : QStringLiteral("SOCKET=") + p.socket +
-                                      QStringLiteral(";SSLMODE=") + p.sslMode +
-                                      QStringLiteral(";SSLCA=") + p.sslCa + QStringLiteral(";");
+    QString options = p.socket.isEmpty() && p.sslMode.isEmpty() && p.sslCa.isEmpty()
+                          ? QString()
+                          : QStringLiteral("SOCKET=") + p.socket + QStringLiteral(";SSLMODE=") +
+                                p.sslMode + QStringLiteral(";SSLCA=") + p.sslCa +
+                                QStringLiteral(";");
+    const QString ssh =
+        p.sshHost.isEmpty()
+            ? QString()
+            : QStringLiteral("SSHHOST=") + p.sshHost + QStringLiteral(";SSHPORT=") + p.sshPort +
+                  QStringLiteral(";SSHUSER=") + p.sshUser + QStringLiteral(";SSHKEY=") + p.sshKey +
+                  QStringLiteral(";SSHPASSWORD=") + p.sshPassword +
+                  QStringLiteral(";SSHPASSPHRASE=") + p.sshPassphrase + QStringLiteral(";");
+    const QString compress =
+        p.compress.isEmpty() ? QString() : QStringLiteral("COMPRESS=") + p.compress + u';';
+    options += ssh + compress;
     if (style == ConnectionStringStyle::UserBeforeDatabase) {
         return options + driver + server + user + database + password + port;
     }

@@ -23,13 +23,23 @@ struct ConnectionProfile {
     QString socket = {};   // a Unix socket instead of the server and port
     QString sslMode = {};  // PREFERRED (the default), REQUIRED, VERIFY_CA or VERIFY_IDENTITY
     QString sslCa = {};    // the certificate authority file that verifies the server
+    // An SSH host the server is reached through; the server and port are then as that host
+    // sees them. Key file or password (or the user's agent and default keys when neither).
+    QString sshHost = {};
+    QString sshPort = {};  // 22 when empty
+    QString sshUser = {};
+    QString sshKey = {};         // private key file
+    QString sshPassword = {};    // the SSH account's password
+    QString sshPassphrase = {};  // the key file's passphrase
+    QString compress = {};       // "1": the client library's protocol compression
 };
 
 enum class ConnectionStringStyle { Standard, UserBeforeDatabase, MixedCaseDriver };
 
 // The ODBC-style connection string of a profile; values are inserted verbatim. A profile that
-// uses a socket or TLS settings has SOCKET, SSLMODE and SSLCA before the driver; otherwise the
-// string is exactly that of the style.
+// uses a socket or TLS settings has SOCKET, SSLMODE and SSLCA before the driver, one through SSH
+// the SSH keys, one with compression COMPRESS; otherwise the string is exactly that of the
+// style.
 QString BuildConnectionString(const ConnectionProfile& profile, ConnectionStringStyle style);
 
 // Where operations read a profile's live values at the moment they connect: the login screen's

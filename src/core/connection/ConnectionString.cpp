@@ -10,7 +10,9 @@ constexpr std::array<const char*, 6> kKeys = {"DRIVER", "SERVER",   "DATABASE",
                                               "USER",   "PASSWORD", "PORT"};
 // Keys a built string puts before DRIVER only. They are keys only until DRIVER has been read, so
 // a login-screen value that holds ";SOCKET=" stays whole, as it did before these keys existed.
-constexpr std::array<const char*, 3> kOptionKeys = {"SOCKET", "SSLMODE", "SSLCA"};
+constexpr std::array<const char*, 10> kOptionKeys = {
+    "SOCKET",  "SSLMODE", "SSLCA",       "SSHHOST",       "SSHPORT",
+    "SSHUSER", "SSHKEY",  "SSHPASSWORD", "SSHPASSPHRASE", "COMPRESS"};
 
 // Whether the key `name` (with its "=") starts at `pos`. Keys are ASCII and compared without
 // regard to ASCII case only: Unicode folding would let a value holding, say, ";\u017FERVER="
@@ -56,11 +58,22 @@ qsizetype ValueEnd(const QString& text, qsizetype pos, bool optionKeys) {
 
 QString* Field(ConnectionParameters& params, const QString& key) {
     const std::pair<const char*, QString ConnectionParameters::*> fields[] = {
-        {"DRIVER", &ConnectionParameters::driver},     {"SERVER", &ConnectionParameters::server},
-        {"DATABASE", &ConnectionParameters::database}, {"USER", &ConnectionParameters::user},
-        {"PASSWORD", &ConnectionParameters::password}, {"PORT", &ConnectionParameters::port},
-        {"SOCKET", &ConnectionParameters::socket},     {"SSLMODE", &ConnectionParameters::sslMode},
-        {"SSLCA", &ConnectionParameters::sslCa}};
+        {"DRIVER", &ConnectionParameters::driver},
+        {"SERVER", &ConnectionParameters::server},
+        {"DATABASE", &ConnectionParameters::database},
+        {"USER", &ConnectionParameters::user},
+        {"PASSWORD", &ConnectionParameters::password},
+        {"PORT", &ConnectionParameters::port},
+        {"SOCKET", &ConnectionParameters::socket},
+        {"SSLMODE", &ConnectionParameters::sslMode},
+        {"SSLCA", &ConnectionParameters::sslCa},
+        {"SSHHOST", &ConnectionParameters::sshHost},
+        {"SSHPORT", &ConnectionParameters::sshPort},
+        {"SSHUSER", &ConnectionParameters::sshUser},
+        {"SSHKEY", &ConnectionParameters::sshKey},
+        {"SSHPASSWORD", &ConnectionParameters::sshPassword},
+        {"SSHPASSPHRASE", &ConnectionParameters::sshPassphrase},
+        {"COMPRESS", &ConnectionParameters::compress}};
     for (const auto& [name, member] : fields) {
         if (key == QLatin1StringView(name)) return &(params.*member);
     }

@@ -19,6 +19,14 @@ struct ConnectionParameters {
     QString socket;
     QString sslMode;
     QString sslCa;
+    // SSHHOST ... SSHPASSPHRASE and COMPRESS: read only before DRIVER too.
+    QString sshHost;
+    QString sshPort;
+    QString sshUser;
+    QString sshKey;
+    QString sshPassword;
+    QString sshPassphrase;
+    QString compress;
     // Keys that appeared more than once. A built string names each key once, so a repeat means
     // a field value holds ";KEY=" and the values cannot be told apart reliably.
     QStringList repeatedKeys;

@@ -24,8 +24,12 @@ struct ConnectionProbe {
 // and text included (the connection test of the login screen keeps them to itself).
 ConnectionProbe ProbeConnection(const ProfileSource& profiles, Side side);
 
+// The details of a failed test: the failure's text and its number, "Access denied ... (1045)".
+QString ConnectionFailureDetails(unsigned number, const QString& text);
+
 // "Test Connection" of one panel of the login screen (PushButton3_Click for #1,
-// PushButton1_Click for #2): opens one session with the profile and says whether it opened.
+// PushButton1_Click for #2): opens one session with the profile and says whether it opened; a
+// failure's own reason goes in the box's details.
 void TestConnection(UserInterface& ui, const ProfileSource& profiles, Side side);
 
 }  // namespace tablemill

@@ -65,8 +65,17 @@ QString ReadQuery(const QString& query, ConnectionProfile& profile) {
             profile.sslMode = value.toUpper();
         } else if (key == QLatin1String("ssl-ca")) {
             profile.sslCa = value;
+        } else if (key == QLatin1String("ssh")) {
+            const QString problem = SetSshAddress(profile, value);
+            if (!problem.isEmpty()) return QStringLiteral("its ssh address ") + problem;
+        } else if (key == QLatin1String("ssh-key")) {
+            profile.sshKey = value;
+        } else if (key == QLatin1String("compress")) {
+            profile.compress = value == u"0" ? QString() : QStringLiteral("1");
         } else {
-            return QStringLiteral("it has an unknown option \"%1\" (socket, ssl-mode or ssl-ca)")
+            return QStringLiteral(
+                       "it has an unknown option \"%1\" (socket, ssl-mode, ssl-ca, "
+                       "ssh, ssh-key or compress)")
                 .arg(key);
         }
     }
@@ -74,6 +83,25 @@ QString ReadQuery(const QString& query, ConnectionProfile& profile) {
 }
 
 }  // namespace
+
+QString SetSshAddress(ConnectionProfile& profile, const QString& text) {
+    const qsizetype at = text.lastIndexOf(u'@');
+    profile.sshUser = at < 0 ? QString() : text.left(at);
+    QString rest = text.mid(at + 1);
+    profile.sshPort.clear();
+    const qsizetype bracket = rest.startsWith(u'[') ? rest.indexOf(u']') : -1;
+    if (rest.startsWith(u'[') && bracket < 0) return QStringLiteral("lacks the closing bracket");
+    const qsizetype colon = rest.indexOf(u':', bracket < 0 ? 0 : bracket);
+    if (colon >= 0) {
+        profile.sshPort = rest.mid(colon + 1);
+        rest.truncate(colon);
+        if (PortNumber(profile.sshPort) == 0)
+            return QStringLiteral("has a port that is not a number from 1 to 65535");
+    }
+    profile.sshHost = bracket < 0 ? rest : rest.mid(1, bracket - 1);
+    if (profile.sshHost.isEmpty() && !text.isEmpty()) return QStringLiteral("names no host");
+    return {};
+}
 
 int PortNumber(const QString& text) {
     bool ok = false;

@@ -7,7 +7,8 @@
 namespace tablemill {
 
 // A connection named in the URI form of MySQL's own shell, without saving it:
-//   [mysql://][user@]host[:port][/database][?socket=PATH&ssl-mode=MODE&ssl-ca=FILE]
+//   [mysql://][user@]host[:port][/database][?socket=PATH&ssl-mode=MODE&ssl-ca=FILE
+//                                            &ssh=[USER@]HOST[:PORT]&ssh-key=FILE&compress=1]
 // The host may be an IPv6 address in brackets ([::1]:3307) or a socket path, in parentheses
 // (user@(/run/mysqld/mysqld.sock)/shop) or percent-encoded; any part may be percent-encoded.
 struct ConnectionUri {
@@ -21,6 +22,10 @@ struct ConnectionUri {
 };
 
 ConnectionUri ParseConnectionUri(const QString& text);
+
+// "[user@]host[:port]" of an SSH host ("[v6]:port" too), put into the profile's SSH user, host
+// and port; an empty text clears them. Returns why the text is not such an address, or "".
+QString SetSshAddress(ConnectionProfile& profile, const QString& text);
 
 // The port text of a profile as a number from 1 to 65535; 0 when it is not one.
 int PortNumber(const QString& text);

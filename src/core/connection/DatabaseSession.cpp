@@ -8,6 +8,8 @@
 
 #include "ConnectionString.h"
 #include "DatabaseError.h"
+#include "SessionRoute.h"
+#include "SshTunnel.h"
 #include "TlsMode.h"
 
 namespace tablemill {
@@ -62,6 +64,7 @@ struct RowSet::Impl {
         void operator()(MYSQL_RES* res) const { mysql_free_result(res); }
     };
     MYSQL* mysql = nullptr;
+    const SshTunnel* tunnel = nullptr;
     std::unique_ptr<MYSQL_RES, ResultFree> result;
     bool streamed = false;
     MYSQL_ROW row = nullptr;
@@ -76,7 +79,9 @@ struct RowSet::Impl {
         }
         lengths = nullptr;
         if (streamed && mysql_errno(mysql) != 0) {
-            throw DatabaseError(mysql_errno(mysql), QString::fromUtf8(mysql_error(mysql)));
+            throw DatabaseError(
+                mysql_errno(mysql),
+                WithTunnelNote(tunnel, QString::fromUtf8(mysql_error(mysql)), false));
         }
     }
 };
@@ -156,8 +161,51 @@ st_mysql* DatabaseSession::handle() const {
 
 void DatabaseSession::throwError() const {
     MYSQL* mysql = mysql_.get();
-    throw DatabaseError(mysql_errno(mysql), QString::fromUtf8(mysql_error(mysql)));
+    throw DatabaseError(
+        mysql_errno(mysql),
+        WithTunnelNote(tunnel_.get(), QString::fromUtf8(mysql_error(mysql)), false));
 }
+
+namespace {
+
+// The TLS mode the parameters ask for; refuses an unknown one and a check without an authority.
+TlsMode CheckedTlsMode(const ConnectionParameters& params) {
+    const std::optional<TlsMode> tls = ParseTlsMode(params.sslMode, !params.sslCa.isEmpty());
+    if (!tls) {
+        ThrowClientError(
+            QStringLiteral("Unknown SSL mode: %1 (%2).").arg(params.sslMode, kTlsModeNames));
+    }
+    const bool verify = *tls == TlsMode::VerifyCa || *tls == TlsMode::VerifyIdentity;
+    if (verify && params.sslCa.isEmpty()) {
+        ThrowClientError(QStringLiteral("SSL mode %1 needs a certificate authority file (ssl-ca).")
+                             .arg(params.sslMode.toUpper()));
+    }
+    return *tls;
+}
+
+void SetTls(MYSQL* mysql, TlsMode tls, const QString& sslCa) {
+    // TLS whenever the server offers it, plain text when it does not (PREFERRED, the mode of
+    // MySQL's own clients): without a certificate authority this keeps the data from passive
+    // listeners, and a server without TLS still connects. With one, the client library checks
+    // the server's certificate chain, and with VERIFY_IDENTITY its host name too.
+    const bool verify = tls == TlsMode::VerifyCa || tls == TlsMode::VerifyIdentity;
+    const my_bool useTls = 1;
+    mysql_optionsv(mysql, MYSQL_OPT_SSL_ENFORCE, &useTls);
+    const QByteArray ca = OrNull(verify ? sslCa : QString());
+    if (verify) mysql_optionsv(mysql, MYSQL_OPT_SSL_CA, Ptr(ca));
+    const my_bool checkHost = tls == TlsMode::VerifyIdentity ? 1 : 0;
+    mysql_optionsv(mysql, MYSQL_OPT_SSL_VERIFY_SERVER_CERT, &checkHost);
+}
+
+void SetTimeouts(MYSQL* mysql, int connectSeconds, int commandSeconds) {
+    const unsigned int connectTimeout = static_cast<unsigned>(qMax(0, connectSeconds));
+    const unsigned int commandTimeout = static_cast<unsigned>(qMax(0, commandSeconds));
+    mysql_optionsv(mysql, MYSQL_OPT_CONNECT_TIMEOUT, &connectTimeout);
+    mysql_optionsv(mysql, MYSQL_OPT_READ_TIMEOUT, &commandTimeout);
+    mysql_optionsv(mysql, MYSQL_OPT_WRITE_TIMEOUT, &commandTimeout);
+}
+
+}  // namespace
 
 void DatabaseSession::open(const QString& connectionString) {
     if (mysql_) ThrowClientError(QStringLiteral("The connection is already open."));
@@ -169,65 +217,48 @@ void DatabaseSession::open(const QString& connectionString) {
                                         "apart from the field of that name. Change that field.")
                              .arg(params.repeatedKeys.first()));
     }
-    const unsigned int port = ParsePort(params.port);
-    const std::optional<TlsMode> tls = ParseTlsMode(params.sslMode, !params.sslCa.isEmpty());
-    if (!tls) {
-        ThrowClientError(
-            QStringLiteral("Unknown SSL mode: %1 (%2).").arg(params.sslMode, kTlsModeNames));
-    }
-    const bool verify = *tls == TlsMode::VerifyCa || *tls == TlsMode::VerifyIdentity;
-    if (verify && params.sslCa.isEmpty()) {
-        ThrowClientError(QStringLiteral("SSL mode %1 needs a certificate authority file (ssl-ca).")
-                             .arg(params.sslMode.toUpper()));
-    }
+    const TlsMode tls = CheckedTlsMode(params);
+    // Before the connection, so that a connection refused after its handshake closes first.
+    SessionRoute route = RouteFor(params, ParsePort(params.port));
 
     std::unique_ptr<st_mysql, Closer> mysql(mysql_init(nullptr));
     if (!mysql) ThrowClientError(QStringLiteral("Out of memory while creating a connection."));
-    const unsigned int connectTimeout = static_cast<unsigned>(qMax(0, connectionTimeout_));
-    const unsigned int commandTimeout = static_cast<unsigned>(qMax(0, commandTimeout_));
-    // The profile names a host and a port, or a socket.
     const unsigned int protocol =
-        params.socket.isEmpty() ? MYSQL_PROTOCOL_TCP : MYSQL_PROTOCOL_SOCKET;
+        route.socket.isEmpty() ? MYSQL_PROTOCOL_TCP : MYSQL_PROTOCOL_SOCKET;
     mysql_optionsv(mysql.get(), MYSQL_SET_CHARSET_NAME, "utf8mb4");
     mysql_optionsv(mysql.get(), MYSQL_OPT_PROTOCOL, &protocol);
-    mysql_optionsv(mysql.get(), MYSQL_OPT_CONNECT_TIMEOUT, &connectTimeout);
-    mysql_optionsv(mysql.get(), MYSQL_OPT_READ_TIMEOUT, &commandTimeout);
-    mysql_optionsv(mysql.get(), MYSQL_OPT_WRITE_TIMEOUT, &commandTimeout);
-    // TLS whenever the server offers it, plain text when it does not (PREFERRED, the mode of
-    // MySQL's own clients): without a certificate authority this keeps the data from passive
-    // listeners, and a server without TLS still connects. With one, the client library checks
-    // the server's certificate chain, and with VERIFY_IDENTITY its host name too.
-    const my_bool useTls = 1;
-    mysql_optionsv(mysql.get(), MYSQL_OPT_SSL_ENFORCE, &useTls);
-    const QByteArray ca = OrNull(verify ? params.sslCa : QString());
-    if (verify) mysql_optionsv(mysql.get(), MYSQL_OPT_SSL_CA, Ptr(ca));
-    const my_bool checkHost = *tls == TlsMode::VerifyIdentity ? 1 : 0;
-    mysql_optionsv(mysql.get(), MYSQL_OPT_SSL_VERIFY_SERVER_CERT, &checkHost);
+    SetTimeouts(mysql.get(), connectionTimeout_, commandTimeout_);
+    SetTls(mysql.get(), tls, params.sslCa);
+    if (params.compress == QLatin1String("1")) mysql_optionsv(mysql.get(), MYSQL_OPT_COMPRESS, 1);
 
-    const QByteArray host = OrNull(params.socket.isEmpty() ? params.server : QString());
+    const QByteArray host = OrNull(route.host);
     const QByteArray user = OrNull(params.user);
     const QByteArray password = OrNull(params.password);
     const QByteArray database = OrNull(params.database);
-    const QByteArray socket = OrNull(params.socket);
-    if (!mysql_real_connect(mysql.get(), Ptr(host), Ptr(user), Ptr(password), Ptr(database), port,
-                            Ptr(socket), 0)) {
-        throw DatabaseError(mysql_errno(mysql.get()), QString::fromUtf8(mysql_error(mysql.get())));
+    const QByteArray socket = OrNull(route.socket);
+    if (!mysql_real_connect(mysql.get(), Ptr(host), Ptr(user), Ptr(password), Ptr(database),
+                            route.port, Ptr(socket), 0)) {
+        throw DatabaseError(
+            mysql_errno(mysql.get()),
+            WithTunnelNote(route.tunnel.get(), QString::fromUtf8(mysql_error(mysql.get())), true));
     }
     // The client library falls back to plain text when the server offers no TLS, unless it
     // checks the host name; every mode but PREFERRED refuses that.
-    if (*tls != TlsMode::Preferred && mysql_get_ssl_cipher(mysql.get()) == nullptr) {
+    if (tls != TlsMode::Preferred && mysql_get_ssl_cipher(mysql.get()) == nullptr) {
         throw DatabaseError(kTlsRequired,
                             QStringLiteral("SSL mode %1 needs TLS, but the server does not offer "
                                            "it.")
                                 .arg(params.sslMode.isEmpty() ? QStringLiteral("VERIFY_CA")
                                                               : params.sslMode.toUpper()));
     }
+    tunnel_ = std::move(route.tunnel);
     mysql_ = std::move(mysql);
 }
 
 void DatabaseSession::close() {
     if (!mysql_) ThrowClosed();
     mysql_.reset();
+    tunnel_.reset();
 }
 
 void DatabaseSession::execute(const QString& sql) {
@@ -267,6 +298,7 @@ RowSet DatabaseSession::query(const QString& sql, ResultMode mode) {
     }
     auto impl = std::make_unique<RowSet::Impl>();
     impl->mysql = mysql;
+    impl->tunnel = tunnel_.get();
     impl->streamed = mode == ResultMode::Streamed;
     impl->result.reset(impl->streamed ? mysql_use_result(mysql) : mysql_store_result(mysql));
     if (!impl->result) {

@@ -11,6 +11,8 @@ struct st_mysql;
 
 namespace tablemill {
 
+class SshTunnel;
+
 enum class ResultMode { Buffered, Streamed };
 
 // One INSERT prepared once and run over many rows of parameters in one round trip (MariaDB's
@@ -105,6 +107,8 @@ class DatabaseSession {
     struct Closer {
         void operator()(st_mysql* mysql) const;
     };
+    // Before the connection, so the connection closes before its tunnel.
+    std::shared_ptr<SshTunnel> tunnel_;
     std::unique_ptr<st_mysql, Closer> mysql_;
     int cursorLocation_ = 0;
     int connectionTimeout_ = kDefaultConnectionTimeout;

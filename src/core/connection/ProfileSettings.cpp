@@ -12,34 +12,21 @@ constexpr std::array<ProfileField, 5> kRestoreOrder = {ProfileField::Server, Pro
                                                        ProfileField::Database, ProfileField::Port};
 }
 
+QString ConnectionProfile::*ProfileMember(ProfileField field) {
+    using P = ConnectionProfile;
+    static constexpr QString P::*kMembers[] = {
+        &P::server,  &P::user,    &P::password,    &P::database,      &P::port,
+        &P::socket,  &P::sslMode, &P::sslCa,       &P::sshHost,       &P::sshPort,
+        &P::sshUser, &P::sshKey,  &P::sshPassword, &P::sshPassphrase, &P::compress};
+    return kMembers[static_cast<int>(field)];
+}
+
 QString ProfileSettingsKey(Side side, ProfileField field) {
-    QString key;
-    switch (field) {
-        case ProfileField::Server:
-            key = QStringLiteral("MyServer");
-            break;
-        case ProfileField::User:
-            key = QStringLiteral("MyUser");
-            break;
-        case ProfileField::Password:
-            key = QStringLiteral("MyPassword");
-            break;
-        case ProfileField::Database:
-            key = QStringLiteral("MyDatabase");
-            break;
-        case ProfileField::Port:
-            key = QStringLiteral("MyPort");
-            break;
-        case ProfileField::Socket:
-            key = QStringLiteral("MySocket");
-            break;
-        case ProfileField::SslMode:
-            key = QStringLiteral("MySslMode");
-            break;
-        case ProfileField::SslCa:
-            key = QStringLiteral("MySslCa");
-            break;
-    }
+    static const char* const kKeys[] = {
+        "MyServer",  "MyUser",    "MyPassword",    "MyDatabase",      "MyPort",
+        "MySocket",  "MySslMode", "MySslCa",       "MySshHost",       "MySshPort",
+        "MySshUser", "MySshKey",  "MySshPassword", "MySshPassphrase", "MyCompress"};
+    const QString key = QLatin1StringView(kKeys[static_cast<int>(field)]);
     return side == Side::Two ? key + QLatin1Char('2') : key;
 }
 
@@ -79,9 +66,9 @@ QString ReadField(const SettingsStore& store, Side side, ProfileField field) {
 
 ConnectionProfile WithStoredOptions(ConnectionProfile profile, const SettingsStore& store,
                                     Side side) {
-    profile.socket = ReadField(store, side, ProfileField::Socket);
-    profile.sslMode = ReadField(store, side, ProfileField::SslMode);
-    profile.sslCa = ReadField(store, side, ProfileField::SslCa);
+    for (ProfileField field : kConnectionOptions) {
+        profile.*ProfileMember(field) = ReadField(store, side, field);
+    }
     return profile;
 }
 

@@ -9,9 +9,35 @@ namespace tablemill {
 
 class SettingsStore;
 
-// The five fields of the login screen, then the connection options only the settings file and
-// the command line set (the window program reads them when it connects).
-enum class ProfileField { Server, User, Password, Database, Port, Socket, SslMode, SslCa };
+// The five fields of the login screen, then the connection options of the "Connection options"
+// dialog and the command line (kept in the settings, read when a profile connects).
+enum class ProfileField {
+    Server,
+    User,
+    Password,
+    Database,
+    Port,
+    Socket,
+    SslMode,
+    SslCa,
+    SshHost,
+    SshPort,
+    SshUser,
+    SshKey,
+    SshPassword,
+    SshPassphrase,
+    Compress
+};
+
+// The connection options, in the order the dialog and the command line show them.
+inline constexpr ProfileField kConnectionOptions[] = {
+    ProfileField::Socket,  ProfileField::SslMode,     ProfileField::SslCa,
+    ProfileField::SshHost, ProfileField::SshPort,     ProfileField::SshUser,
+    ProfileField::SshKey,  ProfileField::SshPassword, ProfileField::SshPassphrase,
+    ProfileField::Compress};
+
+// The member of a profile that holds `field`.
+QString ConnectionProfile::*ProfileMember(ProfileField field);
 
 // The settings key of one field of one profile ("MyServer", "MyServer2", ..., "MySocket2").
 QString ProfileSettingsKey(Side side, ProfileField field);
@@ -26,7 +52,7 @@ void RestoreProfiles(const SettingsStore& store,
 // Save on edit: stores a field's whole new text at once. Returns false when the save failed.
 bool SaveProfileField(SettingsStore& store, Side side, ProfileField field, const QString& text);
 
-// `profile` with the socket and TLS options stored for `side`.
+// `profile` with the connection options stored for `side`.
 ConnectionProfile WithStoredOptions(ConnectionProfile profile, const SettingsStore& store,
                                     Side side);
 

@@ -1,11 +1,15 @@
 #include "SendTables.h"
 
 #include "SendRun.h"
+#include "connection/SshTunnels.h"
 
 namespace tablemill {
 
 SendReport SendTables(UserInterface& ui, const ProfileSource& profiles, TableList& list1,
                       TableList& list2, Side source, const SendOptions& options) {
+    // The send may run on a thread of its own (the window program's): its sessions share one SSH
+    // connection per profile for the whole send, and a new host key is put to the send's user.
+    const SshTunnelScope tunnels(&ui);
     SendRun send(ui, profiles, list1, list2, source, options);
     return send.run();
 }

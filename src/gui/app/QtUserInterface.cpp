@@ -61,8 +61,15 @@ void SetUpMessageBox(QMessageBox& box, const QString& text, const QString& title
 
 Answer QtUserInterface::messageBox(const QString& text, const QString& title, Buttons buttons,
                                    Icon icon) {
+    return detailedMessageBox(text, title, buttons, icon, {});
+}
+
+Answer QtUserInterface::detailedMessageBox(const QString& text, const QString& title,
+                                           Buttons buttons, Icon icon, const QString& details) {
     QMessageBox box(boxParent());
     SetUpMessageBox(box, text, title, buttons, icon);
+    // The box's own "Show Details..." button opens it; the message and its OK stay as they are.
+    if (!details.isEmpty()) box.setDetailedText(details);
     const int pressed = box.exec();
     if (buttons == Buttons::Ok) return Answer::Ok;
     return pressed == QMessageBox::Yes ? Answer::Yes : Answer::No;

@@ -19,6 +19,8 @@ class QtUserInterface : public UserInterface {
 
     Answer messageBox(const QString& text, const QString& title, Buttons buttons,
                       Icon icon) override;
+    Answer detailedMessageBox(const QString& text, const QString& title, Buttons buttons, Icon icon,
+                              const QString& details) override;
     QString inputBox(const QString& prompt, const QString& title,
                      const QString& defaultText) override;
     void setPointer(Pointer pointer) override { pointer_.set(pointer); }

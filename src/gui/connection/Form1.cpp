@@ -1,6 +1,10 @@
 #include "Form1.h"
 
+#include <QAction>
+#include <QGroupBox>
 #include <QLineEdit>
+
+#include "ConnectionOptionsDialog.h"
 
 #include "app/ErrorTrap.h"
 #include "app/FormLayout.h"
@@ -10,6 +14,7 @@
 #include "app/Windows.h"
 #include "connection/ConnectionTest.h"
 #include "connection/SettingsStore.h"
+#include "connection/SshTunnels.h"
 #include "tables/Form2.h"
 #include "tables/MySQLTables.h"
 
@@ -61,6 +66,10 @@ const char* FieldName(Side side, ProfileField field) {
     return side == Side::One ? kOne[index] : kTwo[index];
 }
 
+const char* FrameName(Side side) {
+    return side == Side::One ? "Frame1" : "Frame2";
+}
+
 constexpr ProfileField kFields[] = {ProfileField::Server, ProfileField::User,
                                     ProfileField::Password, ProfileField::Database,
                                     ProfileField::Port};
@@ -109,7 +118,46 @@ Form1::Form1(Windows& windows)
     for (const char* surface : {"Frame1", "Frame2", "Text1", "Text2", "Text3", "Text4", "Text5",
                                 "Text6", "Text7", "Text8"})
         hover_->addResetSurface(control(surface));
+    for (Side side : {Side::One, Side::Two}) {
+        // A menu and a key of the panel itself: the login screen's layout stays as it is.
+        auto* options =
+            new QAction(QStringLiteral("Connection options..."), control(FrameName(side)));
+        options->setObjectName(side == Side::One ? QStringLiteral("ConnectionOptions1")
+                                                 : QStringLiteral("ConnectionOptions2"));
+        options->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
+        options->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        connect(options, &QAction::triggered, this, [this, side] { openConnectionOptions(side); });
+        control(FrameName(side))->addAction(options);
+        control(FrameName(side))->setContextMenuPolicy(Qt::ActionsContextMenu);
+        connect(field(side, ProfileField::Server), &QLineEdit::textChanged, this,
+                [this, side] { showRoute(side); });
+    }
     control("Text1")->setFocus();
+}
+
+void Form1::openConnectionOptions(Side side) {
+    ConnectionOptionsDialog dialog(windows_.settings(), side, this);
+    if (dialog.exec() != QDialog::Accepted) return;
+    settingsNotice_.saved(dialog.save());
+    showRoute(side);
+}
+
+void Form1::showRoute(Side side) {
+    auto* frame = static_cast<QGroupBox*>(control(FrameName(side)));
+    const ConnectionProfile p = profile(side);
+    const QString base = side == Side::One ? QStringLiteral("MySQL #1 Login")
+                                           : QStringLiteral(
+                                                 "MySQL #2 Login (Note: Login can be "
+                                                 "same as #1)");
+    frame->setTitle(base + RouteCaption(p));
+    const bool socket = !p.socket.isEmpty();
+    for (ProfileField f : {ProfileField::Server, ProfileField::Port}) {
+        field(side, f)->setEnabled(!socket);
+        field(side, f)->setToolTip(socket ? QStringLiteral("Not used: the connection goes "
+                                                           "through the socket %1.")
+                                                .arg(p.socket)
+                                          : QString());
+    }
 }
 
 QLineEdit* Form1::field(Side side, ProfileField f) const {
@@ -138,6 +186,8 @@ void Form1::restoreProfiles() {
     RestoreProfiles(windows_.settings(), [this](Side side, ProfileField f, const QString& value) {
         field(side, f)->setText(value);
     });
+    showRoute(Side::One);
+    showRoute(Side::Two);
 }
 
 void Form1::PushButton3_Click() {
@@ -157,6 +207,9 @@ void Form1::PushButton4_Click() {
 void Form1::PushButton2_Click() {
     using enum ConnectionStringStyle;
     ErrorTrap trap(ui(), location::kForm1Next);
+    // One SSH connection per profile for the probes and listings, and a new host key is put to
+    // the person here.
+    const SshTunnelScope tunnels(&ui());
     trap.step(100, [&] { ui().setPointer(Pointer::Busy); });
     // Touching the lists creates the tables screen, hidden, the first time.
     const bool reachable = trap.test(102, [&] {

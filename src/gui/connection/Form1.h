@@ -42,7 +42,13 @@ class Form1 : public MainWindow, public ProfileSource {
     void PushButton3_Click();  // "Test Connection" of profile #1
     void PushButton4_Click();  // "Help"
 
+    // "Connection options..." of a panel (its context menu, or Ctrl+O inside it).
+    void openConnectionOptions(Side side);
+
   private:
+    // The panel's caption says when a socket or an SSH tunnel carries the connection, and the
+    // server and port fields are greyed while a socket makes them unused.
+    void showRoute(Side side);
     void saveField(Side side, ProfileField field, const QString& text);
 
     // Says once per run when the settings cannot be read or saved.
