@@ -33,14 +33,18 @@ inline constexpr CommandEntry kCommands[] = {
      "Sets the named fields of saved profile 1 or 2, as typing them on the login screen would;\n"
      "with no field, prints the profile with the password masked. Fields: server, user,\n"
      "password, database, port, socket (a Unix socket instead of server and port), ssl-mode\n"
-     "(PREFERRED, REQUIRED, VERIFY_CA or VERIFY_IDENTITY) and ssl-ca (the certificate\n"
-     "authority file). password=- reads the password from the first line of standard input,\n"
-     "or from the terminal without echo. A damaged settings file is kept aside as\n"
+     "(PREFERRED, REQUIRED, VERIFY_CA or VERIFY_IDENTITY), ssl-ca (the certificate\n"
+     "authority file), ssh (user@host[:port] of an SSH host the server is reached through;\n"
+     "server and port are then as that host sees them), ssh-key (the private key file),\n"
+     "ssh-password, ssh-passphrase (the key file's) and compress (1 or 0). password=- reads\n"
+     "the password from the first line of standard input, or from the terminal without echo;\n"
+     "so do ssh-password=- and ssh-passphrase=-. A damaged settings file is kept aside as\n"
      "<file>.damaged and written afresh.",
      "tablemill-cli profile 1 server=db1.example.com user=shop database=shop port=3306\n"
      "printf '%s\\n' \"$PASSWORD\" | tablemill-cli profile 1 password=-\n"
      "tablemill-cli profile 2 socket=/run/mysqld/mysqld.sock\n"
      "tablemill-cli profile 2 ssl-mode=VERIFY_IDENTITY ssl-ca=/etc/ssl/certs/db-ca.pem\n"
+     "tablemill-cli profile 2 ssh=deploy@bastion.example.com ssh-key=~/.ssh/id_ed25519\n"
      "tablemill-cli profile 2"},
     {"test", Command::Test, kTest, "",
      "Connects to database 1 or 2 and says whether it worked: the server's version and TLS,\n"

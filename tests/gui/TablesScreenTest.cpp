@@ -270,7 +270,8 @@ TEST_F(TablesScreen, ASendLeavesTheWindowLiveAndEscapeOrClosingHalfWayStopsItCle
             tables.move(moved);
             QCoreApplication::processEvents();
             live = tables.pos() == moved && world.user.progressHistory().back() < 100 &&
-                   stop->isVisible() && bar->format().startsWith("big (1 of 1): ");
+                   stop->isVisible() && bar->isTextVisible() &&
+                   bar->text().startsWith("big (1 of 1): ");
             act();
         });
         timer.start(10);
@@ -283,13 +284,14 @@ TEST_F(TablesScreen, ASendLeavesTheWindowLiveAndEscapeOrClosingHalfWayStopsItCle
     };
 
     halfWay([&] { QTest::keyClick(&tables, Qt::Key_Escape); });
-    EXPECT_TRUE(bar->format().startsWith("Stopped: 0 copied, 0 skipped, 0 failed, 1 not sent ("))
-        << bar->format().toStdString();
+    EXPECT_TRUE(bar->isTextVisible());
+    EXPECT_TRUE(bar->text().startsWith("Stopped: 0 copied, 0 skipped, 0 failed, 1 not sent ("))
+        << bar->text().toStdString();
     EXPECT_TRUE(world.programEnds.isEmpty());
     world.user.expectMessage(
         "Questions? Please contact Team Brindlewick at https://www.brindlewick.example/contact");
     Click(tables, "PushButton12");  // the next action clears the outcome
-    EXPECT_EQ(bar->format(), "%p%");
+    EXPECT_FALSE(bar->isTextVisible());
 
     halfWay([&] { tables.close(); });
     // The program ended once the send had stopped, not in the middle of it.

@@ -86,7 +86,7 @@ Form2::Form2(Windows& windows)
         const Handler handler = button.handler;
         onClick(button.name, [this, handler] {
             // The last send's outcome stays on the bar until the next action.
-            progressBar()->resetFormat();
+            showOnBar(QString());
             (this->*handler)();
         });
     }
@@ -115,10 +115,16 @@ QProgressBar* Form2::progressBar() const {
     return static_cast<QProgressBar*>(control("ProgressBar1"));
 }
 
+void Form2::showOnBar(const QString& text) {
+    // The bar shows no text of its own (no percentage), only what a send tells.
+    progressBar()->setFormat(text);
+    progressBar()->setTextVisible(!text.isEmpty());
+}
+
 void Form2::send(Side source) {
     stopSend_->setVisible(true);
     SendOffThread(windows_, ui(), windows_.form1(), list1_, list2_, source, sendChoices_->options(),
-                  [this](const QString& text) { progressBar()->setFormat(text); });
+                  [this](const QString& text) { showOnBar(text); });
     stopSend_->setVisible(false);
 }
 

@@ -60,6 +60,7 @@ class Form2 : public MainWindow {
   private:
     QListView* view(const char* name) const;
     QProgressBar* progressBar() const;
+    void showOnBar(const QString& text);
     // Both Send buttons: the send runs off the window's thread, its progress and then its
     // outcome in the bar's text.
     void send(Side source);
