@@ -109,6 +109,11 @@ TEST(Transport, AnUnknownHostKeyAndARefusedKeyAreErrorsThatNameTheSshHost) {
     profile.sshKey = ssh.strangerKey();
     EXPECT_EQ(openError(profile), host + QStringLiteral(": it refused the key %1 for user %2.")
                                              .arg(ssh.strangerKey(), ssh.user()));
+    // No certificate names the tunnel's loopback end: a clear refusal, not a validation error.
+    profile.sshKey = ssh.clientKey();
+    profile.sslMode = QStringLiteral("VERIFY_IDENTITY");
+    profile.sslCa = QStringLiteral("/etc/ssl/certs/ca-certificates.crt");
+    EXPECT_TRUE(openError(profile).contains(QStringLiteral("Choose VERIFY_CA")));
 }
 
 TEST(Transport, ADroppedTunnelIsAnErrorThatNamesTheSshHost) {

@@ -218,6 +218,14 @@ void DatabaseSession::open(const QString& connectionString) {
                              .arg(params.repeatedKeys.first()));
     }
     const TlsMode tls = CheckedTlsMode(params);
+    // The client library would check the certificate against the tunnel's loopback end, which
+    // no server certificate names: say so rather than fail with a bare validation error.
+    if (tls == TlsMode::VerifyIdentity && !params.sshHost.isEmpty()) {
+        ThrowClientError(QStringLiteral(
+            "SSL mode VERIFY_IDENTITY checks the server's name, but through an SSH tunnel the "
+            "server is reached at the tunnel's own address. Choose VERIFY_CA: the certificate "
+            "is still checked against the CA file, and the tunnel checks the SSH host's key."));
+    }
     // Before the connection, so that a connection refused after its handshake closes first.
     SessionRoute route = RouteFor(params, ParsePort(params.port));
 
