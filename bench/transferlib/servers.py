@@ -45,6 +45,10 @@ class Server:
     def pid(self):
         return int(Path(self.folder, "mariadbd.pid").read_text())
 
+    def pin(self, cpu):
+        """Every thread of the server on processor `cpu`; threads it starts later inherit it."""
+        run(["taskset", "--all-tasks", "--cpu-list", "--pid", str(cpu), str(self.pid())])
+
     def sql(self, statements, database=None):
         return run(self.client + ([database] if database else []), input=statements).stdout
 
