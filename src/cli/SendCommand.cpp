@@ -98,6 +98,7 @@ int RunSend(const Invocation& run, const ProfileSource& profiles, Console& conso
         options.verify = run.verify;
         options.structure = run.fullStructure ? SendStructure::Full : SendStructure::Default;
         options.writers = run.writers;
+        options.jobs = run.jobs;
         options.routines = run.routines;
         options.events = run.events != EventsChoice::None;
         options.eventsEnabled = run.events == EventsChoice::Enabled;
