@@ -22,9 +22,11 @@ namespace {
 
 // A table thread's own place on the destination.
 struct OwnLane {
-    OwnLane(UserInterface& ui, const QString& location,
-            std::function<void(DatabaseSession&)> open, SendObserver* observer)
-        : trap(ui, location), arrival(std::move(open)), lane{ui, trap, session, arrival, observer} {}
+    OwnLane(UserInterface& ui, const QString& location, std::function<void(DatabaseSession&)> open,
+            SendObserver* observer)
+        : trap(ui, location),
+          arrival(std::move(open)),
+          lane{ui, trap, session, arrival, observer} {}
 
     ErrorTrap trap;
     DatabaseSession session;

@@ -76,8 +76,7 @@ std::vector<bool> StartsAlone(const QStringList& order, const SourceCatalog& cat
     std::vector<bool> alone(static_cast<size_t>(order.size()), false);
     for (qsizetype k = 1; k < order.size(); ++k) {
         const QString& table = order[k];
-        bool waits = catalog.sequences.contains(order[k - 1]) &&
-                         !catalog.sequences.contains(table);
+        bool waits = catalog.sequences.contains(order[k - 1]) && !catalog.sequences.contains(table);
         for (const auto& [from, to] : references)
             waits = waits || (to == table && from != table && order.contains(from));
         alone[static_cast<size_t>(k)] = waits;

@@ -9,8 +9,7 @@ Answer SerialUserInterface::messageBox(const QString& text, const QString& title
 }
 
 Answer SerialUserInterface::detailedMessageBox(const QString& text, const QString& title,
-                                               Buttons buttons, Icon icon,
-                                               const QString& details) {
+                                               Buttons buttons, Icon icon, const QString& details) {
     std::lock_guard lock(mutex_);
     return ui_.detailedMessageBox(text, title, buttons, icon, details);
 }

@@ -14,8 +14,8 @@ class SerialUserInterface : public UserInterface {
 
     Answer messageBox(const QString& text, const QString& title, Buttons buttons,
                       Icon icon) override;
-    Answer detailedMessageBox(const QString& text, const QString& title, Buttons buttons,
-                              Icon icon, const QString& details) override;
+    Answer detailedMessageBox(const QString& text, const QString& title, Buttons buttons, Icon icon,
+                              const QString& details) override;
     QString inputBox(const QString& prompt, const QString& title,
                      const QString& defaultText) override;
     void setPointer(Pointer pointer) override;
