@@ -53,6 +53,7 @@ bool SendRun::destinationLists(const QString& table) {
 void SendRun::openDestination(DatabaseSession& session) const {
     session.setCommandTimeout(kTimeout);
     session.setConnectionTimeout(kTimeout);
+    session.setSide(OtherSide(source_));
     session.open(profiles_.connectionString(OtherSide(source_), ConnectionStringStyle::Standard));
     PinDestinationSession(session, kTimeout);
 }
@@ -82,6 +83,8 @@ void SendRun::open() {
     trap_.step(122, [&] { sourceSession_.setConnectionTimeout(kTimeout); });
     trap_.step(124, [&] { destinationSession_.setCommandTimeout(kTimeout); });
     trap_.step(126, [&] { destinationSession_.setConnectionTimeout(kTimeout); });
+    sourceSession_.setSide(source_);
+    destinationSession_.setSide(OtherSide(source_));
     trap_.step(128, [&] {
         sourceSession_.open(profiles_.connectionString(source_, ConnectionStringStyle::Standard));
     });
@@ -200,7 +203,7 @@ void SendRun::close(bool relist) {
         const QString sourceString =
             profiles_.connectionString(source_, ConnectionStringStyle::Standard);
         onLists([&] {
-            trap_.step(late(268), [&] { AddTablesToMySQLList(ui_, from_, sourceString); });
+            trap_.step(late(268), [&] { AddTablesToMySQLList(ui_, from_, sourceString, source_); });
         });
     }
     // A session that never opened has nothing to close.

@@ -14,6 +14,11 @@ Answer SerialUserInterface::detailedMessageBox(const QString& text, const QStrin
     return ui_.detailedMessageBox(text, title, buttons, icon, details);
 }
 
+Answer SerialUserInterface::askOverwrite(const QString& name) {
+    std::lock_guard lock(mutex_);
+    return ui_.askOverwrite(name);
+}
+
 QString SerialUserInterface::inputBox(const QString& prompt, const QString& title,
                                       const QString& defaultText) {
     std::lock_guard lock(mutex_);

@@ -16,6 +16,7 @@ class SerialUserInterface : public UserInterface {
                       Icon icon) override;
     Answer detailedMessageBox(const QString& text, const QString& title, Buttons buttons, Icon icon,
                               const QString& details) override;
+    Answer askOverwrite(const QString& name) override;
     QString inputBox(const QString& prompt, const QString& title,
                      const QString& defaultText) override;
     void setPointer(Pointer pointer) override;

@@ -21,12 +21,12 @@ QString SameDatabaseText(const QString& table) {
                        "table would replace itself. Nothing was changed.");
 }
 
-StatementFailure ReadFailure() {
-    return {0, QStringLiteral("The source table could not be read to its end.")};
+StatementFailure ReadFailure(Side source) {
+    return {0, QStringLiteral("The source table could not be read to its end."), source};
 }
 
-StatementFailure DefinitionFailure() {
-    return {0, QStringLiteral("The source table's definition could not be read.")};
+StatementFailure DefinitionFailure(Side source) {
+    return {0, QStringLiteral("The source table's definition could not be read."), source};
 }
 
 }  // namespace
@@ -81,6 +81,7 @@ SendRun::Settled SendRun::settle(DestinationLane& lane, TableOutcome& outcome,
     if (check.differing > 0) {
         outcome.differingRows = check.differing;
         failure = DifferenceFailure(outcome.table, check.differing);
+        failure.side = OtherSide(source_);
     }
     return Settled::Refused;
 }
@@ -124,9 +125,7 @@ QString SendRun::createStatement(const TableWork& work, const QString& name) con
 bool SendRun::ask(TableOutcome& outcome, bool& listed) {
     listed = destinationLists(outcome.table);
     if (!listed) return true;
-    const Answer answer = ui_.messageBox(
-        QStringLiteral("Would you like to overwrite ") + outcome.table + QStringLiteral("?"),
-        QStringLiteral("Overwrite?"), Buttons::YesNo, Icon::None);
+    const Answer answer = ui_.askOverwrite(outcome.table);
     if (answer == Answer::Yes) return true;
     outcome.result = TableResult::Skipped;
     return false;
@@ -161,7 +160,7 @@ bool SendRun::copyTable(DestinationLane& lane, TableOutcome& outcome, bool liste
     const std::optional<TableWork>& work = planned ? *planned : own;
     if (!work) {
         outcome.result = TableResult::Failed;
-        outcome.failure = DefinitionFailure();
+        outcome.failure = DefinitionFailure(source_);
         return true;
     }
     if (!planned) report_.plan.push_back(work->plan);
@@ -253,9 +252,11 @@ std::optional<bool> SendRun::fill(DestinationLane& lane, TableOutcome& outcome,
     }
     if (copied.rowsRead != copied.rowsWritten) {
         return fail(lane, outcome, builder,
-                    {0, QStringLiteral("%1 rows were read but %2 written.")
-                            .arg(copied.rowsRead)
-                            .arg(copied.rowsWritten)},
+                    {0,
+                     QStringLiteral("%1 rows were read but %2 written.")
+                         .arg(copied.rowsRead)
+                         .arg(copied.rowsWritten),
+                     OtherSide(source_)},
                     true);
     }
     // What the writers' sessions saw is not yet what arrived: a session that wrote no row
@@ -277,12 +278,12 @@ std::optional<bool> SendRun::fill(DestinationLane& lane, TableOutcome& outcome,
 bool SendRun::readFailed(DestinationLane& lane, TableOutcome& outcome, TableBuilder& builder) {
     // Shown by the trap, which goes on as after any failed step.
     if (builder.replacing()) {
-        fail(lane, outcome, builder, ReadFailure(), false);
+        fail(lane, outcome, builder, ReadFailure(source_), false);
         return true;
     }
     lane.trap.step(late(260), [&] { onLists([&] { to_.append(outcome.table); }); });
     outcome.result = TableResult::Failed;
-    outcome.failure = ReadFailure();
+    outcome.failure = ReadFailure(source_);
     return true;
 }
 
