@@ -128,6 +128,18 @@ Overwrite ParseOverwrite(const QString& value) {
                      Command::Send);
 }
 
+// --writers N, --jobs N: a count of sessions from 1 to 16.
+int SessionCount(const GivenOption& given) {
+    bool ok = false;
+    const int count = given.value.toInt(&ok);
+    if (!ok || count < 1 || count > 16) {
+        throw UsageError(QStringLiteral("--%1 takes a number from 1 to 16, not \"%2\"")
+                             .arg(QLatin1String(given.option->name), given.value),
+                         Command::Send);
+    }
+    return count;
+}
+
 void Apply(Invocation& run, const GivenOption& given) {
     const QString name = QLatin1String(given.option->name);
     if (name == QLatin1String("verbose")) run.verbose = true;
@@ -167,15 +179,8 @@ void Apply(Invocation& run, const GivenOption& given) {
         }
         run.fullStructure = given.value == QLatin1String("full");
     }
-    if (name == QLatin1String("writers")) {
-        bool ok = false;
-        run.writers = given.value.toInt(&ok);
-        if (!ok || run.writers < 1 || run.writers > 16) {
-            throw UsageError(QStringLiteral("--writers takes a number from 1 to 16, not \"%1\"")
-                                 .arg(given.value),
-                             Command::Send);
-        }
-    }
+    if (name == QLatin1String("writers")) run.writers = SessionCount(given);
+    if (name == QLatin1String("jobs")) run.jobs = SessionCount(given);
     const std::optional<Overwrite> overwrite =
         name == QLatin1String("overwrite") ? ParseOverwrite(given.value)
         : name == QLatin1String("yes")     ? std::optional(Overwrite::Yes)

@@ -41,6 +41,7 @@ struct Invocation {
     EventsChoice events = EventsChoice::None;
     DefinerChoice definer = DefinerChoice::Existing;
     int writers = 0;  // 0: the core chooses
+    int jobs = 0;     // tables at once; 0: the core chooses
     bool json = false;
     bool verbose = false;
     bool quiet = false;

@@ -111,6 +111,10 @@ inline constexpr OptionEntry kOptions[] = {
     {"writers", 0, "N", kSend,
      "Destination sessions that write a large table at once (1 to 16); by default one per\n"
      "two processors of the destination server, at most 4."},
+    {"jobs", 0, "N", kSend,
+     "Tables copied at once (1 to 16), each through a destination session of its own, all\n"
+     "read from the one snapshot; every overwrite question comes first. By default one per\n"
+     "two processors of the destination server, at most 4; 1 copies one table after another."},
     {"dry-run", 0, nullptr, kSend,
      "Shows what the send would do (each table, whether it would be replaced, the CREATE\n"
      "statement) on standard output, and changes nothing."},

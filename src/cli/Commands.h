@@ -27,7 +27,5 @@ int RunSend(const Invocation& run, const ProfileSource& profiles, Console& conso
 // changes nothing.
 int RunDryRun(const Invocation& run, const ProfileSource& profiles, ConsoleUserInterface& ui,
               TableList& list1, TableList& list2);
-// A failing step of a send that concerns the source rather than the destination.
-bool ConcernsSource(const ErrorDetails& error);
 
 }  // namespace tablemill::cli

@@ -13,16 +13,6 @@
 
 namespace tablemill::cli {
 
-namespace {
-const QString kOverwritePrefix = QStringLiteral("Would you like to overwrite ");
-
-// The table the overwrite question names.
-QString QuestionTable(const QString& question) {
-    if (!question.startsWith(kOverwritePrefix) || !question.endsWith(QLatin1Char('?'))) return {};
-    return question.mid(kOverwritePrefix.size()).chopped(1);
-}
-}  // namespace
-
 QString ConsoleText(const QString& text, const QString& title) {
     static const QRegularExpression kBreaks(QStringLiteral("[\r\n]+"));
     QStringList lines = text.split(kBreaks, Qt::SkipEmptyParts);
@@ -60,7 +50,7 @@ Answer ConsoleUserInterface::messageBox(const QString& text, const QString& titl
     if (verbose_)
         console_.line(ConsoleText(text, title));
     else if (!sending_)
-        console_.line(FailureLine(label_ ? label_({}) : QString(), 0, ConsoleText(text, title)));
+        console_.line(FailureLine(QString(), 0, ConsoleText(text, title)));
     return Answer::Ok;
 }
 
@@ -78,18 +68,19 @@ void ConsoleUserInterface::errorBox(const ErrorDetails& error) {
         return;
     }
     ++errorLines_;
-    console_.line(FailureLine(label_ ? label_(error) : QString(), error.number,
-                              error.description.simplified()));
+    const QString label = error.side && sideLabel_ ? sideLabel_(*error.side) : QString();
+    console_.line(FailureLine(label, error.number, error.description.simplified()));
 }
 
 Answer ConsoleUserInterface::ask(const QString& question) {
-    const QString table = QuestionTable(question);
-    if (table.isEmpty()) {
-        // Any other question (trust an SSH host key?) is a person's to answer, never an
-        // option's: without a terminal it is no.
-        const QString prompt = ConsoleText(question, kAppTitle) + QStringLiteral(" [y/n] ");
-        return terminal_.available() && readAnswer(prompt) == true ? Answer::Yes : Answer::No;
-    }
+    // Any question but the overwrite one (trust an SSH host key?) is a person's to answer,
+    // never an option's: without a terminal it is no.
+    const QString prompt = ConsoleText(question, kAppTitle) + QStringLiteral(" [y/n] ");
+    return terminal_.available() && readAnswer(prompt) == true ? Answer::Yes : Answer::No;
+}
+
+Answer ConsoleUserInterface::askOverwrite(const QString& table) {
+    const QString question = QStringLiteral("Would you like to overwrite %1?").arg(table);
     AnswerSource source = AnswerSource::Person;
     std::optional<bool> yes;
     if (overwrite_ == Overwrite::Yes || overwrite_ == Overwrite::No) {

@@ -31,10 +31,8 @@ class ConsoleUserInterface : public UserInterface {
                          bool verbose);
 
     void setInputAnswer(const QString& text) { inputAnswer_ = text; }
-    // The database a failure concerns, as a message names it ("MySQL #2 (host:3306/shop)").
-    void setFailureLabel(std::function<QString(const ErrorDetails&)> label) {
-        label_ = std::move(label);
-    }
+    // How a failure names the side whose session failed ("MySQL #2 (host:3306/shop)").
+    void setSideLabel(std::function<QString(Side)> label) { sideLabel_ = std::move(label); }
     // During a send the table lines tell the statement runner's refusals and the send's own
     // notes; without --verbose they are not repeated as lines of their own.
     void setSending(bool sending) { sending_ = sending; }
@@ -47,6 +45,7 @@ class ConsoleUserInterface : public UserInterface {
 
     Answer messageBox(const QString& text, const QString& title, Buttons buttons,
                       Icon icon) override;
+    Answer askOverwrite(const QString& table) override;
     Answer detailedMessageBox(const QString& text, const QString& title, Buttons buttons, Icon icon,
                               const QString& details) override;
     void errorBox(const ErrorDetails& error) override;
@@ -67,7 +66,7 @@ class ConsoleUserInterface : public UserInterface {
     bool verbose_;
     bool sending_ = false;
     QString inputAnswer_;
-    std::function<QString(const ErrorDetails&)> label_;
+    std::function<QString(Side)> sideLabel_;
     QHash<QString, AnswerSource> answers_;
     Pointer pointer_ = Pointer::Default;
     int errorLines_ = 0;

@@ -39,11 +39,6 @@ QString ActionText(const QString& action, const QString& destination, bool view)
 int RunDryRun(const Invocation& run, const ProfileSource& profiles, ConsoleUserInterface& ui,
               TableList& list1, TableList& list2) {
     const Side other = OtherSide(run.side);
-    const QString sourceLabel = SideLabel(run.side, profiles.profile(run.side));
-    const QString destinationLabel = SideLabel(other, profiles.profile(other));
-    ui.setFailureLabel([&](const ErrorDetails& error) {
-        return ConcernsSource(error) ? sourceLabel : destinationLabel;
-    });
     // The send itself plans the tables and stops before it asks, creates or writes anything.
     SendOptions options;
     options.dryRun = true;

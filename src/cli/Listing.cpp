@@ -18,11 +18,9 @@ bool CheckReachable(Console& console, const ProfileSource& profiles, Side side,
 }
 
 bool FillList(ConsoleUserInterface& ui, const ProfileSource& profiles, TableList& list, Side side) {
-    const QString label = SideLabel(side, profiles.profile(side));
-    ui.setFailureLabel([label](const ErrorDetails&) { return label; });
     const int before = ui.errorLines();
-    AddTablesToMySQLList(ui, list,
-                         profiles.connectionString(side, ConnectionStringStyle::Standard));
+    AddTablesToMySQLList(ui, list, profiles.connectionString(side, ConnectionStringStyle::Standard),
+                         side);
     return ui.errorLines() == before;
 }
 

@@ -18,14 +18,6 @@
 
 namespace tablemill::cli {
 
-// The steps of a send that read the source: its connection (128), the column description
-// (166 to 182), the rows (202 to 222), and the listing of the source at the end. Every other
-// failing step concerns the destination.
-bool ConcernsSource(const ErrorDetails& error) {
-    return error.locationText == location::kAddTablesToMySQLList || error.step == 128 ||
-           (error.step >= 166 && error.step <= 222);
-}
-
 namespace {
 
 int Fail(const Invocation& run, const ProfileSource& profiles, Side side,
@@ -84,11 +76,6 @@ int RunSend(const Invocation& run, const ProfileSource& profiles, Console& conso
                                   console.line(outcomes.line(note));
                               outcomes.add(std::move(note));
                           });
-    const QString sourceLabel = SideLabel(run.side, sourceProfile);
-    const QString destinationLabel = SideLabel(other, destinationProfile);
-    ui.setFailureLabel([&](const ErrorDetails& error) {
-        return ConcernsSource(error) ? sourceLabel : destinationLabel;
-    });
     ui.setSending(true);
     {
         const interrupt::GracefulStop graceful;
@@ -98,6 +85,7 @@ int RunSend(const Invocation& run, const ProfileSource& profiles, Console& conso
         options.verify = run.verify;
         options.structure = run.fullStructure ? SendStructure::Full : SendStructure::Default;
         options.writers = run.writers;
+        options.jobs = run.jobs;
         options.routines = run.routines;
         options.events = run.events != EventsChoice::None;
         options.eventsEnabled = run.events == EventsChoice::Enabled;

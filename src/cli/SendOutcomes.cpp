@@ -61,11 +61,14 @@ bool SendOutcomes::done(const TableNote& note) {
 }
 
 QString SendOutcomes::failure(const TableOutcome& outcome) const {
-    // Numbered failures are the destination's refusals; the others (an unreadable source,
-    // rows read but not written, one database on both sides) say what they concern.
-    if (outcome.failure.number == 0) return outcome.failure.description;
-    return FailureLine(SideLabel(destination_.side, destination_.profile), outcome.failure.number,
-                       outcome.failure.description);
+    // A refusal names the database whose session refused; the send's own findings (an
+    // unreadable source, rows read but not written, one database on both sides) say what they
+    // concern in their text.
+    const StatementFailure& failure = outcome.failure;
+    if (failure.number == 0) return failure.description;
+    const Database& database = failure.side == source_.side ? source_ : destination_;
+    return FailureLine(failure.side ? SideLabel(database.side, database.profile) : QString(),
+                       failure.number, failure.description);
 }
 
 QString SendOutcomes::notSentReason(const TableNote& note) const {

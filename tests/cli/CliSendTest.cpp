@@ -252,9 +252,10 @@ TEST_F(CliSend, AnOverwriteStoppedHalfWayLeavesTheOldTableAndTheNextSendCleansUp
         "TABLE_NAME LIKE '#tablemill-%'");
     for (const int signal : {SIGINT, SIGTERM, SIGKILL}) {
         QProcess process;
-        // Two writers: the parallel copy must stop as cleanly as a single one.
+        // Two writers on a table thread of its own (--jobs): the parallel copy must stop as
+        // cleanly as a single one.
         process.start(QStringLiteral(TABLEMILL_CLI_PATH),
-                      {"send", "1", "--overwrite=yes", "--writers", "2", "big"});
+                      {"send", "1", "--overwrite=yes", "--writers", "2", "--jobs", "2", "big"});
         ASSERT_TRUE(process.waitForStarted());
         process.closeWriteChannel();
         // Half-way: the copy exists beside the old table and rows are going in.

@@ -25,10 +25,12 @@ TEST(DatabaseSession, OpenFailuresCarryTheServerOrClientNumberAndMessage) {
     ConnectionProfile wrong = db.profile();
     wrong.password = "not the password";
     DatabaseSession session;
+    session.setSide(Side::Two);  // a failure names the side the session works for
     try {
         session.open(BuildConnectionString(wrong, ConnectionStringStyle::Standard));
         FAIL() << "open succeeded with a wrong password";
     } catch (const DatabaseError& e) {
+        EXPECT_EQ(e.side(), Side::Two);
         EXPECT_EQ(e.number(), 1045u);
         EXPECT_TRUE(e.description().contains("Access denied")) << e.description().toStdString();
         EXPECT_FALSE(e.description().contains("not the password"));
@@ -87,6 +89,15 @@ TEST(DatabaseSession, ClosedObjectsAndRejectedStatementsThrow) {
         FAIL();
     } catch (const DatabaseError& e) {
         EXPECT_EQ(e.number(), 1064u);
+        EXPECT_EQ(e.side(), std::nullopt);
+    }
+    session.setSide(Side::One);
+    try {
+        RowSet rows = session.query(QString("SELECT * FROM missing"), ResultMode::Streamed);
+        FAIL();
+    } catch (const DatabaseError& e) {
+        EXPECT_EQ(e.number(), 1146u);
+        EXPECT_EQ(e.side(), Side::One);
     }
     // The session stays usable after a rejected statement.
     session.execute(QString("CREATE TABLE ok (i INT)"));

@@ -306,3 +306,83 @@ TEST(SendTables, AVerifyFindsRowsChangedBeforeTheCheckAndAReplacedTableStaysAsIt
     EXPECT_EQ(bed.two.column(rows), before);
     EXPECT_EQ(bed.two.tables(), QStringList({"dup", "v"}));
 }
+
+namespace {
+
+// Counts the boxes shown before the first table starts.
+class FirstStart : public SendObserver {
+  public:
+    explicit FirstStart(const ScriptedUser& user) : user_(user) {}
+    void tableStarted(const QString&, int, int, qint64) override {
+        if (boxes_ < 0) boxes_ = static_cast<int>(user_.boxes().size());
+    }
+    int boxes() const { return boxes_; }
+
+  private:
+    const ScriptedUser& user_;
+    int boxes_ = -1;
+};
+
+struct JobsRun {
+    std::vector<TableOutcome> tables;
+    QStringList contents;  // each destination table's rows
+    int boxesBeforeFirstStart = -1;
+};
+
+JobsRun SendWithJobs(int jobs) {
+    SendBed bed;
+    for (const char* table : {"b_yes", "c_no", "d_new", "e_new"}) {
+        bed.one.exec(QStringLiteral("CREATE TABLE %1 (i INT)").arg(table));
+        bed.one.exec(QStringLiteral("INSERT INTO %1 SELECT seq FROM seq_1_to_300").arg(table));
+    }
+    bed.one.exec("CREATE TABLE a_refused (e ENUM('a','b'))");
+    bed.one.exec("INSERT INTO a_refused VALUES ('a'), ('b'), ('a')");
+    bed.one.exec("SET SESSION sql_mode = ''");
+    bed.one.exec("UPDATE a_refused SET e = 'no such member' WHERE e = 'b'");
+    for (const char* table : {"b_yes", "c_no"}) {
+        bed.two.exec(QStringLiteral("CREATE TABLE %1 (i INT)").arg(table));
+        bed.two.exec(QStringLiteral("INSERT INTO %1 VALUES (99)").arg(table));
+    }
+    bed.listBoth();
+    SendBed::select(bed.list1, {"a_refused", "b_yes", "c_no", "d_new", "e_new"});
+    // Sent last to first: the refused table ends the send after every other has begun.
+    bed.user.expectOverwrite("c_no", Answer::No);
+    bed.user.expectOverwrite("b_yes", Answer::Yes);
+    bed.user.expectRuntimeError("Data truncated");
+    FirstStart first(bed.user);
+    SendOptions options{&first};
+    options.jobs = jobs;
+    JobsRun run;
+    run.tables = bed.send(Side::One, options).tables;
+    run.boxesBeforeFirstStart = first.boxes();
+    for (const QString& table : bed.two.tables()) {
+        run.contents.append(
+            table + ": " +
+            bed.two.column("SELECT * FROM " + QuoteIdentifier(table) + " ORDER BY 1").join(','));
+    }
+    run.contents.sort();
+    return run;
+}
+
+}  // namespace
+
+TEST(SendTables, SeveralTablesAtOnceEndAsOneAfterAnotherWithEveryQuestionFirst) {
+    const JobsRun inTurn = SendWithJobs(1);
+    const JobsRun atOnce = SendWithJobs(4);
+    EXPECT_EQ(atOnce.boxesBeforeFirstStart, 2);
+    EXPECT_EQ(atOnce.contents, inTurn.contents);
+    EXPECT_EQ(atOnce.contents.size(), 5);  // no side table left
+    ASSERT_EQ(atOnce.tables.size(), inTurn.tables.size());
+    for (size_t i = 0; i < atOnce.tables.size(); ++i) {
+        const TableOutcome& a = atOnce.tables[i];
+        const TableOutcome& b = inTurn.tables[i];
+        EXPECT_EQ(a.table, b.table);
+        EXPECT_EQ(a.result, b.result) << a.table.toStdString();
+        EXPECT_EQ(a.rows, b.rows) << a.table.toStdString();
+        EXPECT_EQ(a.bytes, b.bytes) << a.table.toStdString();
+        EXPECT_EQ(a.replaced, b.replaced) << a.table.toStdString();
+        EXPECT_EQ(a.failure.number, b.failure.number) << a.table.toStdString();
+        EXPECT_EQ(a.failure.description, b.failure.description) << a.table.toStdString();
+    }
+    EXPECT_EQ(atOnce.tables.back().result, TableResult::Failed);
+}

@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QString>
+#include <optional>
+
+#include "connection/Side.h"
 
 namespace tablemill {
 
@@ -14,6 +17,7 @@ struct ErrorDetails {
     QString description;
     QString locationText;
     int step = 0;
+    std::optional<Side> side = {};  // the side whose session failed, when a session did
 };
 
 // The text of the uniform error box: the failure, the routine's location and the failed step.

@@ -22,6 +22,16 @@ unsigned CurrentErrorNumber() {
         return 0;
     }
 }
+
+std::optional<Side> CurrentErrorSide() {
+    try {
+        throw;
+    } catch (const DatabaseError& e) {
+        return e.side();
+    } catch (...) {
+        return std::nullopt;
+    }
+}
 }  // namespace
 
 QString DescribeCurrentException() {
@@ -42,7 +52,8 @@ bool ErrorTrap::step(int stepNumber, const std::function<void()>& body) {
         return true;
     } catch (...) {
         ++failures_;
-        ui_.errorBox({CurrentErrorNumber(), DescribeCurrentException(), locationText_, stepNumber});
+        ui_.errorBox({CurrentErrorNumber(), DescribeCurrentException(), locationText_, stepNumber,
+                      CurrentErrorSide()});
         return false;
     }
 }

@@ -32,6 +32,12 @@ class UserInterface {
         static_cast<void>(details);
         return messageBox(text, title, buttons, icon);
     }
+    // The overwrite question about `name` (a table, or "procedure p"), Yes or No. A face may
+    // answer it its own way (the command line: --overwrite); the windows show the box.
+    virtual Answer askOverwrite(const QString& name) {
+        return messageBox(QStringLiteral("Would you like to overwrite ") + name + QLatin1Char('?'),
+                          QStringLiteral("Overwrite?"), Buttons::YesNo, Icon::None);
+    }
     // A modal input box; returns the typed text, or the empty text on cancel.
     virtual QString inputBox(const QString& prompt, const QString& title,
                              const QString& defaultText) = 0;

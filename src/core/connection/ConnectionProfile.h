@@ -2,14 +2,9 @@
 
 #include <QString>
 
+#include "Side.h"
+
 namespace tablemill {
-
-// Which of the two databases: "MySQL #1" or "MySQL #2".
-enum class Side { One = 1, Two = 2 };
-
-inline Side OtherSide(Side side) {
-    return side == Side::One ? Side::Two : Side::One;
-}
 
 // One set of connection fields, all text, kept exactly as typed.
 struct ConnectionProfile {

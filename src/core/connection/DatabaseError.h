@@ -1,24 +1,36 @@
 #pragma once
 
 #include <QString>
+#include <optional>
 #include <stdexcept>
+
+#include "Side.h"
 
 namespace tablemill {
 
-// A failure of the database client or server: its error number and its description.
+// A failure of the database client or server: its error number, its description and, when a
+// session of a send's side threw it, that side.
 class DatabaseError : public std::runtime_error {
   public:
-    DatabaseError(unsigned number, const QString& description)
+    DatabaseError(unsigned number, const QString& description,
+                  std::optional<Side> side = std::nullopt)
         : std::runtime_error(description.toStdString()),
           number_(number),
-          description_(description) {}
+          description_(description),
+          side_(side) {}
 
     unsigned number() const { return number_; }
     const QString& description() const { return description_; }
+    std::optional<Side> side() const { return side_; }
+    // The same failure, of `side` unless it already names one.
+    DatabaseError on(std::optional<Side> side) const {
+        return {number_, description_, side_ ? side_ : side};
+    }
 
   private:
     unsigned number_;
     QString description_;
+    std::optional<Side> side_;
 };
 
 }  // namespace tablemill

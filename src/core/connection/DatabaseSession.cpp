@@ -65,6 +65,7 @@ struct RowSet::Impl {
     };
     MYSQL* mysql = nullptr;
     const SshTunnel* tunnel = nullptr;
+    std::optional<Side> side;
     std::unique_ptr<MYSQL_RES, ResultFree> result;
     bool streamed = false;
     MYSQL_ROW row = nullptr;
@@ -81,7 +82,7 @@ struct RowSet::Impl {
         if (streamed && mysql_errno(mysql) != 0) {
             throw DatabaseError(
                 mysql_errno(mysql),
-                WithTunnelNote(tunnel, QString::fromUtf8(mysql_error(mysql)), false));
+                WithTunnelNote(tunnel, QString::fromUtf8(mysql_error(mysql)), false), side);
         }
     }
 };
@@ -161,9 +162,9 @@ st_mysql* DatabaseSession::handle() const {
 
 void DatabaseSession::throwError() const {
     MYSQL* mysql = mysql_.get();
-    throw DatabaseError(
-        mysql_errno(mysql),
-        WithTunnelNote(tunnel_.get(), QString::fromUtf8(mysql_error(mysql)), false));
+    throw DatabaseError(mysql_errno(mysql),
+                        WithTunnelNote(tunnel_.get(), QString::fromUtf8(mysql_error(mysql)), false),
+                        side_);
 }
 
 namespace {
@@ -208,6 +209,14 @@ void SetTimeouts(MYSQL* mysql, int connectSeconds, int commandSeconds) {
 }  // namespace
 
 void DatabaseSession::open(const QString& connectionString) {
+    try {
+        connect(connectionString);
+    } catch (const DatabaseError& e) {
+        throw e.on(side_);
+    }
+}
+
+void DatabaseSession::connect(const QString& connectionString) {
     if (mysql_) ThrowClientError(QStringLiteral("The connection is already open."));
     const ConnectionParameters params = ReadConnectionString(connectionString);
     // A value holding ";KEY=" would send a piece of it (perhaps of the password) to the wrong
@@ -307,6 +316,7 @@ RowSet DatabaseSession::query(const QString& sql, ResultMode mode) {
     auto impl = std::make_unique<RowSet::Impl>();
     impl->mysql = mysql;
     impl->tunnel = tunnel_.get();
+    impl->side = side_;
     impl->streamed = mode == ResultMode::Streamed;
     impl->result.reset(impl->streamed ? mysql_use_result(mysql) : mysql_store_result(mysql));
     if (!impl->result) {
@@ -360,6 +370,7 @@ struct BulkStatement::Impl {
     std::vector<MYSQL_BIND> binds;
     std::vector<bool> binary;
     bool bulk = true;
+    std::optional<Side> side;
 };
 
 BulkStatement::BulkStatement(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
@@ -385,8 +396,9 @@ quint64 BulkStatement::execute(unsigned rows, const char** data, unsigned long* 
             bind.is_null = reinterpret_cast<my_bool*>(&nulls[c]);
         }
     }
-    const auto fail = [stmt] {
-        throw DatabaseError(mysql_stmt_errno(stmt), QString::fromUtf8(mysql_stmt_error(stmt)));
+    const auto fail = [stmt, side = impl_->side] {
+        throw DatabaseError(mysql_stmt_errno(stmt), QString::fromUtf8(mysql_stmt_error(stmt)),
+                            side);
     };
     if (!impl_->bulk && rows != 1) {
         throw DatabaseError(2000,
@@ -421,6 +433,7 @@ std::unique_ptr<BulkStatement> DatabaseSession::prepare(QByteArrayView sql,
     auto impl = std::make_unique<BulkStatement::Impl>();
     impl->stmt.reset(mysql_stmt_init(handle()));
     impl->bulk = bulk;
+    impl->side = side_;
     MYSQL_STMT* stmt = impl->stmt.get();
     unsigned long capabilities = 0;
     unsigned long mariadbCapabilities = 0;

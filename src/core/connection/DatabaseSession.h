@@ -3,9 +3,11 @@
 #include <QByteArray>
 #include <QString>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "RowSet.h"
+#include "Side.h"
 
 struct st_mysql;
 
@@ -58,6 +60,9 @@ class DatabaseSession {
     void setConnectionTimeout(int seconds) { connectionTimeout_ = seconds; }
     void setCommandTimeout(int seconds) { commandTimeout_ = seconds; }
 
+    // The side of a send this session works for: the failures it throws name it.
+    void setSide(Side side) { side_ = side; }
+    std::optional<Side> side() const { return side_; }
     void open(const QString& connectionString);
     // Closing a session that is not open is an error, as it was on the original platform.
     void close();
@@ -101,6 +106,7 @@ class DatabaseSession {
   private:
     st_mysql* handle() const;
     [[noreturn]] void throwError() const;
+    void connect(const QString& connectionString);
     std::unique_ptr<BulkStatement> prepare(QByteArrayView sql,
                                            const std::vector<bool>& binaryParameters, bool bulk);
 
@@ -115,6 +121,7 @@ class DatabaseSession {
     int commandTimeout_ = kDefaultCommandTimeout;
     quint64 lastAffectedRows_ = 0;
     unsigned lastWarnings_ = 0;
+    std::optional<Side> side_;
 };
 
 }  // namespace tablemill

@@ -16,13 +16,15 @@ namespace {
 constexpr qsizetype kAppendSlice = 512;
 }  // namespace
 
-void AddTablesToMySQLList(UserInterface& ui, TableList& list, const QString& connectionString) {
+void AddTablesToMySQLList(UserInterface& ui, TableList& list, const QString& connectionString,
+                          std::optional<Side> side) {
     ErrorTrap trap(ui, location::kAddTablesToMySQLList);
     // Creating the session and the empty row set (steps 100 and 102) cannot fail here: the
     // client library is only reached when the session opens.
     DatabaseSession session;
     RowSet rows;
     trap.step(104, [&] { session.setCursorLocation(DatabaseSession::kClientSideCursor); });
+    if (side) session.setSide(*side);
     trap.step(106, [&] { session.open(connectionString); });
     trap.step(108, [&] { rows = session.query(QStringLiteral("SHOW TABLES;")); });
     trap.step(110, [&] { list.clear(); });

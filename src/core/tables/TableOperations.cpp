@@ -21,6 +21,7 @@ void DeleteTables1(UserInterface& ui, const ProfileSource& profiles, TableList& 
     ErrorTrap trap(ui, location::kForm2Delete1);
     // Steps 100 to 104 create the session (and two row sets nothing uses); none can fail.
     DatabaseSession session;
+    session.setSide(Side::One);
     if (trap.test(106, [&] { return list.currentIndex() == -1; })) {
         trap.step(128, [&] { Say(ui, kPleaseSelectATable); });
         return;
@@ -50,6 +51,7 @@ void DeleteTables1(UserInterface& ui, const ProfileSource& profiles, TableList& 
 void DeleteTables2(UserInterface& ui, const ProfileSource& profiles, TableList& list) {
     ErrorTrap trap(ui, location::kForm2Delete2);
     DatabaseSession session;  // step 100, which cannot fail
+    session.setSide(Side::Two);
     if (trap.test(102, [&] { return list.currentIndex() == -1; })) {
         trap.step(122, [&] { Say(ui, kPleaseSelectATable); });
         return;
@@ -85,6 +87,7 @@ void DeleteTables(UserInterface& ui, const ProfileSource& profiles, TableList& l
 void RenameTable(UserInterface& ui, const ProfileSource& profiles, TableList& list, Side side) {
     ErrorTrap trap(ui, side == Side::One ? location::kForm2Rename1 : location::kForm2Rename2);
     DatabaseSession session;  // step 100, which cannot fail
+    session.setSide(side);
     if (trap.test(102, [&] { return list.currentIndex() == -1; })) {
         trap.step(140, [&] { Say(ui, kPleaseSelectATable); });
         return;

@@ -20,11 +20,13 @@ bool ArrivalCheck::confirm(const QString& table, const QString& target, qint64 r
                         shown, failure))
         return false;
     if (shown == rowsRead) return true;
-    failure = {0, QStringLiteral("The copy of %1 does not hold what was sent: read %2 rows, the "
-                                 "destination shows %3.")
-                      .arg(table)
-                      .arg(rowsRead)
-                      .arg(shown)};
+    failure = {0,
+               QStringLiteral("The copy of %1 does not hold what was sent: read %2 rows, the "
+                              "destination shows %3.")
+                   .arg(table)
+                   .arg(rowsRead)
+                   .arg(shown),
+               session_.side()};
     return false;
 }
 

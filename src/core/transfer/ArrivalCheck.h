@@ -17,6 +17,8 @@ class ArrivalCheck {
 
     // True when `target` shows `rowsRead` rows to an outside session; otherwise `failure`
     // names both numbers (or why they could not be counted). `table` is the name the user knows.
+    // Opens the session now rather than on first use. Throws DatabaseError.
+    void open() { open_(session_); }
     bool confirm(const QString& table, const QString& target, qint64 rowsRead,
                  StatementFailure& failure);
 

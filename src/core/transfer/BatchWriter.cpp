@@ -161,7 +161,8 @@ bool BatchWriter::checkWritten(quint64 written, unsigned warnings, int rows,
                                StatementFailure& failure) {
     if (warnings > 0 && RefusingWarning(destination_, failure)) return false;
     if (written == static_cast<quint64>(rows)) return true;
-    failure = {0, QStringLiteral("The destination wrote %1 of %2 rows.").arg(written).arg(rows)};
+    failure = {0, QStringLiteral("The destination wrote %1 of %2 rows.").arg(written).arg(rows),
+               destination_.side()};
     return false;
 }
 

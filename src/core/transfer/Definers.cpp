@@ -76,6 +76,7 @@ Definers::Known Definers::exists(const QByteArray& account) {
 QByteArray Definers::resolve(const QByteArray& account, const QString& object) {
     if (account.isEmpty() || choice_ == DefinerChoice::Current) return {};
     if (choice_ == DefinerChoice::Keep) return account;
+    std::lock_guard lock(mutex_);
     const Known known = exists(account);
     if (known == Known::Yes) return account;
     const QString name = QString::fromUtf8(account);

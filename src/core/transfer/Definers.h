@@ -4,6 +4,7 @@
 #include <QHash>
 #include <QString>
 #include <QStringList>
+#include <mutex>
 #include <vector>
 
 namespace tablemill {
@@ -29,6 +30,7 @@ struct DefinerChange {
 };
 
 // Decides the DEFINER of each object a send creates, asking the destination once per account.
+// Tables written at once ask it from their own threads, one at a time.
 class Definers {
   public:
     Definers(DatabaseSession& destination, DefinerChoice choice)
@@ -47,6 +49,7 @@ class Definers {
     Known exists(const QByteArray& account);
     QString sendingAccount();
 
+    std::mutex mutex_;
     DatabaseSession& destination_;
     DefinerChoice choice_;
     QHash<QByteArray, Known> known_;

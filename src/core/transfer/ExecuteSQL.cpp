@@ -16,7 +16,7 @@ bool TryRun(StatementFailure& failure, const std::function<void()>& body) {
         body();
         return true;
     } catch (const DatabaseError& e) {
-        failure = {e.number(), e.description()};
+        failure = {e.number(), e.description(), e.side()};
     } catch (...) {
         failure = {kUnknownFailure, DescribeCurrentException()};
     }

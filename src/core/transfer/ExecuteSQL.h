@@ -3,6 +3,9 @@
 #include <QByteArrayView>
 #include <QString>
 #include <functional>
+#include <optional>
+
+#include "connection/Side.h"
 
 namespace tablemill {
 
@@ -13,6 +16,7 @@ class UserInterface;
 struct StatementFailure {
     unsigned number = 0;
     QString description;
+    std::optional<Side> side = {};  // the side whose session refused, when a session did
 };
 
 // Runs `body`; turns whatever it throws into `failure` and returns false.

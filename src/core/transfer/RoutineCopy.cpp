@@ -76,10 +76,7 @@ bool SendOne(UserInterface& ui, DatabaseSession& destination, const StoredObject
     if (statement.isEmpty()) {
         failure = {0, QStringLiteral("its text is not a CREATE EVENT Tablemill knows.")};
     } else if (Exists(destination, object, exists, failure) && exists) {
-        const Answer answer =
-            ui.messageBox(QStringLiteral("Would you like to overwrite ") + label + QLatin1Char('?'),
-                          QStringLiteral("Overwrite?"), Buttons::YesNo, Icon::None);
-        if (answer != Answer::Yes) {
+        if (ui.askOverwrite(label) != Answer::Yes) {
             outcome.result = TableResult::Skipped;
             return true;
         }

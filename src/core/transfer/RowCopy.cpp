@@ -35,6 +35,13 @@ bool StopRequested(const RowCopySettings& settings) {
     return settings.stop && settings.stop->load(std::memory_order_relaxed);
 }
 
+// The source has given this table all it will: its result is closed, and whoever waits for
+// the session may have it.
+void EndReading(ErrorTrap& trap, RowSet& rows, const RowCopySettings& settings) {
+    if (rows.isOpen()) trap.step(222, [&] { rows.close(); });
+    if (settings.sourceRead) settings.sourceRead();
+}
+
 void ReportRows(const RowCopySettings& settings, qint64 rows, qint64 bytes) {
     if (settings.observer) settings.observer->rowsWritten(rows, bytes);
 }
@@ -145,6 +152,7 @@ RowCopyResult CopyRows(ErrorTrap& trap, UserInterface& ui, DatabaseSession& sour
     });
     if (settings.observer && opened) settings.observer->rowsExpected(result.expectedRows);
     if (!opened) {
+        EndReading(trap, rows, settings);
         result.end = RowCopyResult::End::ReadFailed;
         return result;
     }
@@ -157,7 +165,7 @@ RowCopyResult CopyRows(ErrorTrap& trap, UserInterface& ui, DatabaseSession& sour
                                    : QString();
     if (writers.size() > 1) {
         CopyInParallel(trap, ui, rows, writers, target, forms, columnList, settings, result);
-        if (rows.isOpen()) trap.step(222, [&] { rows.close(); });
+        EndReading(trap, rows, settings);
         return result;
     }
     const int columns = static_cast<int>(forms.size());
@@ -196,13 +204,13 @@ RowCopyResult CopyRows(ErrorTrap& trap, UserInterface& ui, DatabaseSession& sour
             result.end = RowCopyResult::End::ReadFailed;
         }
     }
+    EndReading(trap, rows, settings);
     if (stopped) {
         writer.abandon();
         result.end = RowCopyResult::End::Stopped;
     } else {
         writer.finish();
     }
-    if (rows.isOpen()) trap.step(222, [&] { rows.close(); });
     result.rowsWritten = writer.rowsWritten();
     result.bytesWritten = writer.bytesWritten();
     if (settings.observer) settings.observer->rowsWritten(result.rowsWritten, result.bytesWritten);

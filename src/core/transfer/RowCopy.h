@@ -34,6 +34,9 @@ struct RowCopySettings {
     bool fullStructure = false;
     // When set, every row read adds its digest here, for a verify after the copy.
     RowDigests* digests = nullptr;
+    // Called once the source has given every row it will give (its result closed, the last
+    // rows maybe still to write): another table may read the source session now.
+    std::function<void()> sourceRead;
 };
 
 struct RowCopyResult {

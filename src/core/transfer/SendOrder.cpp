@@ -71,4 +71,17 @@ QStringList FullStructureOrder(const QStringList& tables, const SourceCatalog& c
     return order + ViewOrder(later, catalog.views);
 }
 
+std::vector<bool> StartsAlone(const QStringList& order, const SourceCatalog& catalog,
+                              const References& references) {
+    std::vector<bool> alone(static_cast<size_t>(order.size()), false);
+    for (qsizetype k = 1; k < order.size(); ++k) {
+        const QString& table = order[k];
+        bool waits = catalog.sequences.contains(order[k - 1]) && !catalog.sequences.contains(table);
+        for (const auto& [from, to] : references)
+            waits = waits || (to == table && from != table && order.contains(from));
+        alone[static_cast<size_t>(k)] = waits;
+    }
+    return alone;
+}
+
 }  // namespace tablemill

@@ -5,6 +5,7 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <vector>
 
 #include "SourceSnapshot.h"
 
@@ -26,5 +27,11 @@ References ReadReferences(DatabaseSession& destination);
 // read exists. Otherwise the order stays.
 QStringList FullStructureOrder(const QStringList& tables, const SourceCatalog& catalog,
                                const References& references);
+
+// Which tables of an order made above start, when a send writes several at once, only once
+// every table before them has ended: the first after the sequences, and a table that tables
+// before it point at in the destination.
+std::vector<bool> StartsAlone(const QStringList& order, const SourceCatalog& catalog,
+                              const References& references);
 
 }  // namespace tablemill

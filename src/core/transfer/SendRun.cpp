@@ -17,10 +17,6 @@ StatementFailure ForeignKeysNotAdded() {
     return {0, QStringLiteral("Its foreign keys were not added: the send ended before them.")};
 }
 
-bool StopRequested(const SendOptions& options) {
-    return options.stop && options.stop->load(std::memory_order_relaxed);
-}
-
 // The selected entries' names, in the order a send copies them: from the last entry to the
 // first.
 QStringList SelectedTables(ErrorTrap& trap, const TableList& from) {
@@ -39,6 +35,7 @@ QStringList SelectedTables(ErrorTrap& trap, const TableList& from) {
 }  // namespace
 
 void SendRun::onLists(const std::function<void()>& work) {
+    std::lock_guard lock(lists_);
     if (options_.listAccess)
         options_.listAccess(work);
     else
@@ -56,26 +53,27 @@ bool SendRun::destinationLists(const QString& table) {
 void SendRun::openDestination(DatabaseSession& session) const {
     session.setCommandTimeout(kTimeout);
     session.setConnectionTimeout(kTimeout);
+    session.setSide(OtherSide(source_));
     session.open(profiles_.connectionString(OtherSide(source_), ConnectionStringStyle::Standard));
     PinDestinationSession(session, kTimeout);
 }
 
-std::vector<DatabaseSession*> SendRun::writerSessions() {
+std::vector<DatabaseSession*> SendRun::writerSessions(DestinationLane& lane) {
     const int wanted = writerPolicy().sessions();
-    if (!writersOpened_) {
-        writersOpened_ = true;
+    if (!lane.writersOpened) {
+        lane.writersOpened = true;
         try {
             for (int i = 1; i < wanted; ++i) {
                 auto session = std::make_unique<DatabaseSession>();
                 openDestination(*session);
-                extraWriters_.push_back(std::move(session));
+                lane.extraWriters.push_back(std::move(session));
             }
         } catch (const DatabaseError&) {
-            extraWriters_.clear();  // one session writes, as it always can
+            lane.extraWriters.clear();  // one session writes, as it always can
         }
     }
-    std::vector<DatabaseSession*> sessions{&destinationSession_};
-    for (const auto& session : extraWriters_) sessions.push_back(session.get());
+    std::vector<DatabaseSession*> sessions{&lane.session};
+    for (const auto& session : lane.extraWriters) sessions.push_back(session.get());
     return sessions;
 }
 
@@ -85,6 +83,8 @@ void SendRun::open() {
     trap_.step(122, [&] { sourceSession_.setConnectionTimeout(kTimeout); });
     trap_.step(124, [&] { destinationSession_.setCommandTimeout(kTimeout); });
     trap_.step(126, [&] { destinationSession_.setConnectionTimeout(kTimeout); });
+    sourceSession_.setSide(source_);
+    destinationSession_.setSide(OtherSide(source_));
     trap_.step(128, [&] {
         sourceSession_.open(profiles_.connectionString(source_, ConnectionStringStyle::Standard));
     });
@@ -122,29 +122,36 @@ SendReport SendRun::run() {
         close(false);
         return report_;
     }
-    const int count = static_cast<int>(tables.size());
-    // Once a statement has been refused nothing more is written, so later tables are neither
-    // asked about nor replaced: a confirmed overwrite never loses a table without its copy.
-    bool carryOn = true;
     // Routines once the tables exist and before the views, which may call them.
     qsizetype firstView = 0;
-    while (firstView < count && !(full() && catalog_.views.contains(tables[firstView])))
+    while (firstView < tables.size() && !(full() && catalog_.views.contains(tables[firstView])))
         ++firstView;
-    for (int k = 0; k <= count; ++k) {
-        if (k == firstView) sendObjects(false, carryOn);
-        if (k == count) break;
-        TableOutcome outcome;
-        outcome.table = tables[k];
-        if (carryOn && StopRequested(options_)) report_.interrupted = true;
-        if (carryOn && !report_.interrupted) carryOn = copy(outcome, k + 1, count);
-        report_.tables.push_back(outcome);
-        if (options_.observer) options_.observer->tableFinished(outcome);
-    }
+    const bool atOnce = writerPolicy().tablesAtOnce() > 1 && sourceSession_.isOpen() &&
+                        destinationSession_.isOpen() && !setup_.sameDatabase;
+    const bool carryOn = atOnce ? sendAtOnce(tables, firstView) : sendInTurn(tables, firstView);
     addForeignKeys();
     sendObjects(true, carryOn && !report_.interrupted);
     report_.definers = definers_.changes();
     close(true);
     return report_;
+}
+
+bool SendRun::sendInTurn(const QStringList& tables, qsizetype firstView) {
+    const int count = static_cast<int>(tables.size());
+    // Once a statement has been refused nothing more is written, so later tables are neither
+    // asked about nor replaced: a confirmed overwrite never loses a table without its copy.
+    bool carryOn = true;
+    for (int k = 0; k <= count; ++k) {
+        if (k == firstView) sendObjects(false, carryOn);
+        if (k == count) break;
+        TableOutcome outcome;
+        outcome.table = tables[k];
+        if (carryOn && stopRequested()) report_.interrupted = true;
+        if (carryOn && !report_.interrupted) carryOn = copy(outcome, k + 1, count);
+        report_.tables.push_back(outcome);
+        if (options_.observer) options_.observer->tableFinished(outcome);
+    }
+    return carryOn;
 }
 
 void SendRun::planAll(const QStringList& tables) {
@@ -196,7 +203,7 @@ void SendRun::close(bool relist) {
         const QString sourceString =
             profiles_.connectionString(source_, ConnectionStringStyle::Standard);
         onLists([&] {
-            trap_.step(late(268), [&] { AddTablesToMySQLList(ui_, from_, sourceString); });
+            trap_.step(late(268), [&] { AddTablesToMySQLList(ui_, from_, sourceString, source_); });
         });
     }
     // A session that never opened has nothing to close.

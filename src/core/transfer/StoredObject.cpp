@@ -137,7 +137,8 @@ bool DropStoredObject(DatabaseSession& destination, const StoredObject& object,
 StatementFailure ObjectFailure(const StoredObject& object, const StatementFailure& failure) {
     return {failure.number,
             QStringLiteral("%1 %2 was not created: %3")
-                .arg(KindLabel(object.kind), QuoteIdentifier(object.name), failure.description)};
+                .arg(KindLabel(object.kind), QuoteIdentifier(object.name), failure.description),
+            failure.side};
 }
 
 }  // namespace tablemill

@@ -44,6 +44,12 @@ Answer GuiThreadUserInterface::messageBox(const QString& text, const QString& ti
     return answer;
 }
 
+Answer GuiThreadUserInterface::askOverwrite(const QString& name) {
+    Answer answer = Answer::No;
+    run([&] { answer = window_.askOverwrite(name); });
+    return answer;
+}
+
 QString GuiThreadUserInterface::inputBox(const QString& prompt, const QString& title,
                                          const QString& defaultText) {
     QString text;

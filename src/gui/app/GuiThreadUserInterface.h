@@ -19,6 +19,7 @@ class GuiThreadUserInterface : public UserInterface {
 
     Answer messageBox(const QString& text, const QString& title, Buttons buttons,
                       Icon icon) override;
+    Answer askOverwrite(const QString& name) override;
     QString inputBox(const QString& prompt, const QString& title,
                      const QString& defaultText) override;
     void setPointer(Pointer pointer) override;

@@ -222,11 +222,11 @@ void Form1::PushButton2_Click() {
     if (reachable) {
         trap.step(106, [&] {
             AddTablesToMySQLList(ui(), windows_.form2().list(Side::One),
-                                 connectionString(Side::One, Standard));
+                                 connectionString(Side::One, Standard), Side::One);
         });
         trap.step(108, [&] {
             AddTablesToMySQLList(ui(), windows_.form2().list(Side::Two),
-                                 connectionString(Side::Two, Standard));
+                                 connectionString(Side::Two, Standard), Side::Two);
         });
         trap.step(110, [&] { windows_.form2().show(); });
         trap.step(112, [&] { hide(); });
