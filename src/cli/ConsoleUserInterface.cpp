@@ -47,10 +47,7 @@ Answer ConsoleUserInterface::messageBox(const QString& text, const QString& titl
     // Apart from a successful connection test, every OK box tells of something that did not
     // happen: an error box, a refused statement, a failed connection, nothing to work on.
     if (text != kConnectionSuccessful) ++errorLines_;
-    if (verbose_)
-        console_.line(ConsoleText(text, title));
-    else if (!sending_)
-        console_.line(FailureLine(QString(), 0, ConsoleText(text, title)));
+    if (verbose_ || !sending_) console_.line(ConsoleText(text, title));
     return Answer::Ok;
 }
 
