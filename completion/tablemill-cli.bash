@@ -5,7 +5,7 @@ _tablemill_cli_commands="profile test list send delete rename"
 _tablemill_cli_options_all="--help --version --verbose -v --quiet -q"
 _tablemill_cli_options_connecting="--one --two --defaults-file --password-stdin --compress"
 _tablemill_cli_options_reporting="--json"
-_tablemill_cli_options_send="--all --overwrite --yes -y --no -n --verify --structure --routines --events --definer --writers --jobs --dry-run"
+_tablemill_cli_options_send="--all --overwrite --yes -y --no -n --verify --structure --routines --events --definer --as --where --writers --jobs --dry-run"
 _tablemill_cli_profile_fields="server user password database port socket ssl-mode ssl-ca ssh ssh-key ssh-password ssh-passphrase compress"
 
 # The options of one command.
@@ -37,7 +37,7 @@ _tablemill_cli() {
             --one=* | --two=* | --defaults-file=*)
                 connection+=("$word")
                 [[ $word == --defaults-file=* ]] && passwords=yes ;;
-            --overwrite | --structure | --definer | --writers | --jobs) ((i++)) ;;
+            --overwrite | --structure | --definer | --as | --where | --writers | --jobs) ((i++)) ;;
             -*) ;;
             *)
                 if [[ -z $command ]]; then command=$word
@@ -50,7 +50,7 @@ _tablemill_cli() {
         --overwrite) COMPREPLY=($(compgen -W "ask yes no" -- "$cur")); return ;;
         --structure) COMPREPLY=($(compgen -W "columns full" -- "$cur")); return ;;
         --definer) COMPREPLY=($(compgen -W "keep current" -- "$cur")); return ;;
-        --writers | --jobs) return ;;
+        --as | --where | --writers | --jobs) return ;;
         --defaults-file) COMPREPLY=($(compgen -f -- "$cur")); return ;;
         --one | --two) return ;;
     esac

@@ -179,6 +179,16 @@ void Apply(Invocation& run, const GivenOption& given) {
         }
         run.fullStructure = given.value == QLatin1String("full");
     }
+    if (name == QLatin1String("as")) {
+        if (given.value.isEmpty())
+            throw UsageError(QStringLiteral("--as needs a table name"), Command::Send);
+        run.as = given.value;
+    }
+    if (name == QLatin1String("where")) {
+        if (given.value.trimmed().isEmpty())
+            throw UsageError(QStringLiteral("--where needs a condition"), Command::Send);
+        run.where = given.value;
+    }
     if (name == QLatin1String("writers")) run.writers = SessionCount(given);
     if (name == QLatin1String("jobs")) run.jobs = SessionCount(given);
     const std::optional<Overwrite> overwrite =
@@ -253,6 +263,10 @@ void ParseArguments(Invocation& run, const QStringList& rest) {
                 throw UsageError(QStringLiteral("name tables or give --all, not both"), command);
             if (!run.allTables && run.tables.isEmpty())
                 throw UsageError(QStringLiteral("name the tables to send, or give --all"), command);
+            if (run.as && (run.allTables || run.tables.size() != 1))
+                throw UsageError(QStringLiteral("--as names the copy of one table: name exactly "
+                                                "one table"),
+                                 command);
             break;
         case Command::Delete:
             if (rest.isEmpty())

@@ -40,6 +40,9 @@ struct Invocation {
     bool routines = false;
     EventsChoice events = EventsChoice::None;
     DefinerChoice definer = DefinerChoice::Existing;
+    // send: the copy's name, for one table; a condition the source evaluates for every row.
+    std::optional<QString> as;
+    QString where;
     int writers = 0;  // 0: the core chooses
     int jobs = 0;     // tables at once; 0: the core chooses
     bool json = false;

@@ -66,6 +66,7 @@ inline constexpr CommandEntry kCommands[] = {
      "tablemill-cli send 1 --overwrite=yes customers orders\n"
      "tablemill-cli send 2 --all -n\n"
      "tablemill-cli send 1 --dry-run orders\n"
+     "tablemill-cli send 1 -y orders --as orders_2026 --where \"placed >= '2026-01-01'\"\n"
      "tablemill-cli --one 'shop@localhost/shop?socket=/run/mysqld/mysqld.sock' send 1 -y orders"},
     {"delete", Command::Delete, kDelete, "TABLE...",
      "Drops the named tables of database 1 or 2. There is no confirmation.",
@@ -108,6 +109,14 @@ inline constexpr OptionEntry kOptions[] = {
      "Who the copied views, triggers, routines and events run as: keep (the source's definer),\n"
      "current (the sending account). By default the source's definer where the destination\n"
      "has that account, else the sending account, named in the summary."},
+    {"as", 0, "NAME", kSend,
+     "Gives the copy another name in the other database; only with exactly one table. The\n"
+     "overwrite question, the dry run and --structure=full (keys, triggers) apply to NAME."},
+    {"where", 0, "CONDITION", kSend,
+     "Copies only the rows for which the source finds CONDITION true (an SQL condition, e.g.\n"
+     "\"placed >= '2026-01-01'\"), for every table sent; the arrival check and --verify count\n"
+     "and compare those rows. A condition the source refuses fails its table, which is not\n"
+     "created."},
     {"writers", 0, "N", kSend,
      "Destination sessions that write a large table at once (1 to 16); by default one per\n"
      "two processors of the destination server, at most 4."},

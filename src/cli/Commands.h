@@ -7,12 +7,14 @@ class ProfileSource;
 class SettingsStore;
 class TableList;
 struct ErrorDetails;
+struct SendRequest;
 }  // namespace tablemill
 
 namespace tablemill::cli {
 
 class Console;
 class ConsoleUserInterface;
+class SendQuestions;
 class Terminal;
 
 // Each returns the exit status: 0 when everything asked for was done, 1 when anything failed
@@ -26,6 +28,6 @@ int RunSend(const Invocation& run, const ProfileSource& profiles, Console& conso
 // What a send of the selected tables would do, the send's own plan, on standard output;
 // changes nothing.
 int RunDryRun(const Invocation& run, const ProfileSource& profiles, ConsoleUserInterface& ui,
-              TableList& list1, TableList& list2);
+              const SendRequest& request, SendQuestions& questions);
 
 }  // namespace tablemill::cli

@@ -6,7 +6,6 @@
 #include <QRegularExpression>
 
 #include "Console.h"
-#include "Interrupt.h"
 #include "Terminal.h"
 #include "app/ErrorReport.h"
 #include "connection/ConnectionTest.h"
@@ -27,18 +26,11 @@ QString FailureLine(const QString& label, unsigned number, const QString& descri
     return line;
 }
 
-ConsoleUserInterface::ConsoleUserInterface(Console& console, Terminal& terminal,
-                                           std::optional<Overwrite> overwrite, bool verbose)
-    : console_(console), terminal_(terminal), overwrite_(overwrite), verbose_(verbose) {}
+ConsoleUserInterface::ConsoleUserInterface(Console& console, Terminal& terminal, bool verbose)
+    : console_(console), terminal_(terminal), verbose_(verbose) {}
 
 bool ConsoleUserInterface::canAsk() const {
     return terminal_.available();
-}
-
-std::optional<AnswerSource> ConsoleUserInterface::answerFor(const QString& table) const {
-    const auto found = answers_.constFind(table);
-    if (found == answers_.constEnd()) return std::nullopt;
-    return *found;
 }
 
 Answer ConsoleUserInterface::messageBox(const QString& text, const QString& title, Buttons buttons,
@@ -47,7 +39,7 @@ Answer ConsoleUserInterface::messageBox(const QString& text, const QString& titl
     // Apart from a successful connection test, every OK box tells of something that did not
     // happen: an error box, a refused statement, a failed connection, nothing to work on.
     if (text != kConnectionSuccessful) ++errorLines_;
-    if (verbose_ || !sending_) console_.line(ConsoleText(text, title));
+    console_.line(ConsoleText(text, title));
     return Answer::Ok;
 }
 
@@ -74,28 +66,6 @@ Answer ConsoleUserInterface::ask(const QString& question) {
     // never an option's: without a terminal it is no.
     const QString prompt = ConsoleText(question, kAppTitle) + QStringLiteral(" [y/n] ");
     return terminal_.available() && readAnswer(prompt) == true ? Answer::Yes : Answer::No;
-}
-
-Answer ConsoleUserInterface::askOverwrite(const QString& table) {
-    const QString question = QStringLiteral("Would you like to overwrite %1?").arg(table);
-    AnswerSource source = AnswerSource::Person;
-    std::optional<bool> yes;
-    if (overwrite_ == Overwrite::Yes || overwrite_ == Overwrite::No) {
-        source = AnswerSource::Option;
-        yes = overwrite_ == Overwrite::Yes;
-        if (verbose_)
-            console_.line(question + (*yes ? QStringLiteral(" yes") : QStringLiteral(" no")));
-    } else if (terminal_.available() || overwrite_ == Overwrite::Ask) {
-        yes = readAnswer(question + QStringLiteral(" [y/n] "));
-        if (!yes) {
-            // The end of the input answers no; a signal is no answer at all.
-            source = interrupt::Received() != 0 ? AnswerSource::Interrupted : AnswerSource::Person;
-        }
-    } else {
-        source = AnswerSource::NoTerminal;
-    }
-    answers_.insert(table, source);
-    return yes.value_or(false) ? Answer::Yes : Answer::No;
 }
 
 std::optional<bool> ConsoleUserInterface::readAnswer(const QString& prompt) {

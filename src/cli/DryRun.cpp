@@ -2,14 +2,16 @@
 #include <QTextStream>
 
 #include "Commands.h"
+#include "Console.h"
 #include "ConsoleUserInterface.h"
 #include "JsonOutput.h"
 #include "Listing.h"
 #include "RunProfiles.h"
+#include "SendFailures.h"
+#include "SendQuestions.h"
 #include "app/ErrorReport.h"
 #include "app/LocationTexts.h"
-#include "tables/TableList.h"
-#include "transfer/SendTables.h"
+#include "transfer/Send.h"
 
 namespace tablemill::cli {
 
@@ -34,20 +36,26 @@ QString ActionText(const QString& action, const QString& destination, bool view)
     return QStringLiteral("%1 has it: skipped").arg(destination);
 }
 
+// Tells what kept the send from planning, as a send tells it.
+class PlanFailures : public SendObserver {
+  public:
+    PlanFailures(const Invocation& run, ConsoleUserInterface& ui) : run_(run), ui_(ui) {}
+    void failed(const SendFailure& failure) override { TellSendFailure(run_, ui_, failure, true); }
+
+  private:
+    const Invocation& run_;
+    ConsoleUserInterface& ui_;
+};
+
 }  // namespace
 
 int RunDryRun(const Invocation& run, const ProfileSource& profiles, ConsoleUserInterface& ui,
-              TableList& list1, TableList& list2) {
+              const SendRequest& request, SendQuestions& questions) {
     const Side other = OtherSide(run.side);
     // The send itself plans the tables and stops before it asks, creates or writes anything.
-    SendOptions options;
-    options.dryRun = true;
-    options.verify = run.verify;
-    options.structure = run.fullStructure ? SendStructure::Full : SendStructure::Default;
-    options.routines = run.routines;
-    options.events = run.events != EventsChoice::None;
-    const SendReport report = SendTables(ui, profiles, list1, list2, run.side, options);
-    if (ui.errorLines() > 0 && report.plan.empty()) return 1;
+    PlanFailures failures(run, ui);
+    const SendReport report = Send(request, questions, failures);
+    if (report.failed() && report.plan.empty()) return 1;
     if (report.sameDatabase) {
         ui.errorBox({0,
                      QStringLiteral("%1 and %2 are the same database: nothing would be sent.")
@@ -61,16 +69,23 @@ int RunDryRun(const Invocation& run, const ProfileSource& profiles, ConsoleUserI
     for (const TablePlan& plan : report.plan) {
         const QString action =
             plan.listed ? OverwriteAction(run.overwrite, ui.canAsk()) : QStringLiteral("create");
-        tables.append(
-            QJsonObject{{QStringLiteral("table"), plan.table},
-                        {QStringLiteral("action"), action},
-                        {QStringLiteral("view"), plan.view},
-                        {QStringLiteral("phases"), QJsonArray::fromStringList(plan.phaseNames())},
-                        {QStringLiteral("create_statement"), plan.create}});
+        QJsonObject table{{QStringLiteral("table"), plan.table},
+                          {QStringLiteral("action"), action},
+                          {QStringLiteral("view"), plan.view},
+                          {QStringLiteral("phases"), QJsonArray::fromStringList(plan.phaseNames())},
+                          {QStringLiteral("create_statement"), plan.create}};
+        const bool renamed = plan.target != plan.table;
+        if (renamed) table.insert(QStringLiteral("as"), plan.target);
+        if (!plan.where.isEmpty()) table.insert(QStringLiteral("where"), plan.where);
+        tables.append(table);
         if (!run.json) {
-            out << "-- " << plan.table << ": " << ActionText(action, SideName(other), plan.view);
+            out << "-- " << plan.table
+                << (renamed ? QStringLiteral(" as ") + plan.target : QString()) << ": "
+                << ActionText(action, SideName(other), plan.view);
             if (action != QLatin1String("skip"))
                 out << " (" << plan.phaseNames().join(QStringLiteral(", ")) << ')';
+            if (!plan.where.isEmpty() && action != QLatin1String("skip"))
+                out << ", rows where " << plan.where;
             out << '\n';
             if (action != QLatin1String("skip")) out << plan.create << ";\n";
         }
@@ -87,7 +102,7 @@ int RunDryRun(const Invocation& run, const ProfileSource& profiles, ConsoleUserI
                    {QStringLiteral("destination"), DatabaseJson(other, profiles.profile(other))},
                    {QStringLiteral("tables"), tables}});
     }
-    return ui.errorLines() > 0 ? 1 : 0;
+    return report.failed() ? 1 : 0;
 }
 
 }  // namespace tablemill::cli

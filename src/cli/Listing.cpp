@@ -24,15 +24,14 @@ bool FillList(ConsoleUserInterface& ui, const ProfileSource& profiles, TableList
     return ui.errorLines() == before;
 }
 
-void SelectNamed(TableList& list, const QStringList& names, Side side, Command command) {
-    const QStringList entries = list.entries();
+namespace {
+
+// A usage error naming the tables `entries` lacks, if any.
+void RequireNamed(const QStringList& entries, const QStringList& names, Side side,
+                  Command command) {
     QStringList missing;
     for (const QString& name : names) {
-        const qsizetype index = entries.indexOf(name);
-        if (index < 0)
-            missing.append(QLatin1Char('"') + name + QLatin1Char('"'));
-        else
-            list.setSelected(static_cast<int>(index), true);
+        if (!entries.contains(name)) missing.append(QLatin1Char('"') + name + QLatin1Char('"'));
     }
     if (!missing.isEmpty()) {
         throw UsageError(QStringLiteral("%1 has no table named %2")
@@ -41,10 +40,26 @@ void SelectNamed(TableList& list, const QStringList& names, Side side, Command c
     }
 }
 
-QStringList SendOrder(const TableList& list) {
+}  // namespace
+
+void SelectNamed(TableList& list, const QStringList& names, Side side, Command command) {
+    const QStringList entries = list.entries();
+    RequireNamed(entries, names, side, command);
+    for (const QString& name : names)
+        list.setSelected(static_cast<int>(entries.indexOf(name)), true);
+}
+
+QStringList SendOrder(const QStringList& entries) {
     QStringList order;
-    for (int i = list.count() - 1; i >= 0; --i) {
-        if (list.isSelected(i)) order.append(list.text(i));
+    for (qsizetype i = entries.size() - 1; i >= 0; --i) order.append(entries[i]);
+    return order;
+}
+
+QStringList NamedInSendOrder(const TableList& list, const QStringList& names, Side side) {
+    RequireNamed(list.entries(), names, side, Command::Send);
+    QStringList order;
+    for (const QString& entry : SendOrder(list.entries())) {
+        if (names.contains(entry)) order.append(entry);
     }
     return order;
 }

@@ -26,7 +26,9 @@ bool FillList(ConsoleUserInterface& ui, const ProfileSource& profiles, TableList
 // it changes anything.
 void SelectNamed(TableList& list, const QStringList& names, Side side, Command command);
 
-// The selected entries in the order a send copies them: from the last entry to the first.
-QStringList SendOrder(const TableList& list);
+// A send's tables in the order it copies them: from the last entry of the listing to the first.
+QStringList SendOrder(const QStringList& entries);
+// The named tables in that order. A name the list lacks is a usage error.
+QStringList NamedInSendOrder(const TableList& list, const QStringList& names, Side side);
 
 }  // namespace tablemill::cli

@@ -1,5 +1,3 @@
-#include <QSet>
-
 #include "Commands.h"
 #include "Console.h"
 #include "ConsoleUserInterface.h"
@@ -7,14 +5,12 @@
 #include "JsonOutput.h"
 #include "Listing.h"
 #include "RunProfiles.h"
+#include "SendFailures.h"
 #include "SendOutcomes.h"
 #include "SendProgress.h"
-#include "app/ErrorReport.h"
-#include "app/LocationTexts.h"
+#include "SendQuestions.h"
 #include "tables/TableList.h"
-#include "tables/TableOperations.h"
-#include "transfer/SendTables.h"
-#include "transfer/TransferLists.h"
+#include "transfer/Send.h"
 
 namespace tablemill::cli {
 
@@ -33,14 +29,33 @@ int Fail(const Invocation& run, const ProfileSource& profiles, Side side,
     return 1;
 }
 
+SendRequest RequestOf(const Invocation& run, const ProfileSource& profiles,
+                      const QStringList& tables) {
+    SendRequest request;
+    request.profiles = &profiles;
+    request.source = run.side;
+    for (const QString& table : tables)
+        request.tables.push_back({table, run.as.value_or(QString())});
+    request.where = run.where;
+    SendSettings& settings = request.settings;
+    settings.dryRun = run.dryRun;
+    settings.verify = run.verify;
+    settings.structure = run.fullStructure ? SendStructure::Full : SendStructure::Default;
+    settings.writers = run.writers;
+    settings.jobs = run.jobs;
+    settings.routines = run.routines;
+    settings.events = run.events != EventsChoice::None;
+    settings.eventsEnabled = run.events == EventsChoice::Enabled;
+    settings.definer = run.definer;
+    return request;
+}
+
 }  // namespace
 
 int RunSend(const Invocation& run, const ProfileSource& profiles, Console& console,
             ConsoleUserInterface& ui) {
-    TableList list1;
-    TableList list2;
-    TableList& source = run.side == Side::One ? list1 : list2;
-    TableList& destination = run.side == Side::One ? list2 : list1;
+    TableList source;
+    TableList destination;
     const Side other = OtherSide(run.side);
     for (Side side : {run.side, other}) {
         ConnectionProbe probe;
@@ -48,62 +63,44 @@ int RunSend(const Invocation& run, const ProfileSource& profiles, Console& conso
             !FillList(ui, profiles, side == run.side ? source : destination, side))
             return Fail(run, profiles, side, probe);
     }
-    if (run.allTables)
-        SetAllSelected(ui, source, run.side, true);
-    else
-        SelectNamed(source, run.tables, run.side, run.command);
-    const ConnectionProfile sourceProfile = profiles.profile(run.side);
-    const ConnectionProfile destinationProfile = profiles.profile(other);
-    SendOutcomes outcomes({run.side, sourceProfile}, {other, destinationProfile});
-    if (SendOrder(source).isEmpty()) {
+    const QStringList tables = run.allTables ? SendOrder(source.entries())
+                                             : NamedInSendOrder(source, run.tables, run.side);
+    SendOutcomes outcomes({run.side, profiles.profile(run.side)}, {other, profiles.profile(other)});
+    if (tables.isEmpty()) {
         // --all on a database without tables: nothing was asked for, so nothing failed.
         if (!run.quiet)
             console.line(QStringLiteral("%1 has no tables to send.").arg(SideName(run.side)));
         if (run.json) PrintJson(outcomes.json(0));
         return 0;
     }
-    if (run.dryRun) return RunDryRun(run, profiles, ui, list1, list2);
+    SendQuestions questions(ui, console, run.overwrite, destination.entries());
+    const SendRequest request = RequestOf(run, profiles, tables);
+    if (run.dryRun) return RunDryRun(run, profiles, ui, request, questions);
 
-    QSet<QString> had;
-    for (const QString& table : SendOrder(source)) {
-        if (ListContains(destination, table)) had.insert(table);
-    }
-    SendProgress progress(console, console.isTerminal() && !run.quiet,
-                          [&](const TableOutcome& outcome, bool started) {
-                              TableNote note = NoteOf(outcome, ui.answerFor(outcome.table), started,
-                                                      had.contains(outcome.table));
-                              if (!run.quiet || !SendOutcomes::done(note))
-                                  console.line(outcomes.line(note));
-                              outcomes.add(std::move(note));
-                          });
-    ui.setSending(true);
+    SendProgress::Hands hands;
+    hands.failed = [&](const SendFailure& failure) { TellSendFailure(run, ui, failure, false); };
+    hands.tableEnded = [&](const TableOutcome& outcome) {
+        TableNote note = NoteOf(outcome);
+        if (!run.quiet || !SendOutcomes::done(note)) console.line(outcomes.line(note));
+        outcomes.add(std::move(note));
+    };
+    hands.objectEnded = [&](const ObjectOutcome& object) {
+        // Skipped by an answer, as a table is; without a terminal to ask, not done.
+        const bool done =
+            object.result == TableResult::Copied ||
+            (object.result == TableResult::Skipped && object.answeredBy != AnsweredBy::NoOneToAsk);
+        if (!run.quiet || !done) console.line(outcomes.objectLine(object));
+        outcomes.addObject({object, done});
+    };
+    SendProgress progress(console, console.isTerminal() && !run.quiet, hands);
+    bool failed = false;
     {
         const interrupt::GracefulStop graceful;
-        SendOptions options;
-        options.observer = &progress;
-        options.stop = &interrupt::StopFlag();
-        options.verify = run.verify;
-        options.structure = run.fullStructure ? SendStructure::Full : SendStructure::Default;
-        options.writers = run.writers;
-        options.jobs = run.jobs;
-        options.routines = run.routines;
-        options.events = run.events != EventsChoice::None;
-        options.eventsEnabled = run.events == EventsChoice::Enabled;
-        options.definer = run.definer;
-        const SendReport report = SendTables(ui, profiles, list1, list2, run.side, options);
+        const SendReport report = Send(request, questions, progress, &interrupt::StopFlag());
         outcomes.setDefiners(report.definers);
-        for (const ObjectOutcome& object : report.objects) {
-            const std::optional<AnswerSource> answer =
-                ui.answerFor(KindLabel(object.kind) + QLatin1Char(' ') + object.name);
-            // Skipped by an answer, as a table is; without a terminal to ask, not done.
-            const bool done =
-                object.result == TableResult::Copied ||
-                (object.result == TableResult::Skipped && answer != AnswerSource::NoTerminal);
-            if (!run.quiet || !done) console.line(outcomes.objectLine(object));
-            outcomes.addObject({object, done});
-        }
+        failed = report.failed();
     }
-    const int status = outcomes.exitStatus(ui.errorLines());
+    const int status = outcomes.exitStatus(failed);
     if (!run.quiet || status != 0) {
         for (const QString& line : outcomes.summary()) console.line(line);
     }

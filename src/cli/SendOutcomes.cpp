@@ -3,6 +3,7 @@
 #include <QJsonArray>
 #include <csignal>
 
+#include "ConsoleUserInterface.h"
 #include "Interrupt.h"
 #include "JsonOutput.h"
 #include "Quantities.h"
@@ -13,7 +14,7 @@ namespace tablemill::cli {
 namespace {
 
 const char* ResultName(const TableNote& note) {
-    if (note.answer == AnswerSource::Interrupted) return "not_sent";
+    if (note.outcome.answeredBy == AnsweredBy::Interrupted) return "not_sent";
     switch (note.outcome.result) {
         case TableResult::Copied:
             return "copied";
@@ -27,12 +28,13 @@ const char* ResultName(const TableNote& note) {
 }
 
 const char* ReasonName(const TableNote& note) {
-    if (note.answer == AnswerSource::Interrupted || note.interrupted) return "interrupted";
+    const AnsweredBy by = note.outcome.answeredBy;
+    if (by == AnsweredBy::Interrupted || note.interrupted) return "interrupted";
     switch (note.outcome.result) {
         case TableResult::Skipped:
-            return note.answer == AnswerSource::Option       ? "overwrite_option"
-                   : note.answer == AnswerSource::NoTerminal ? "no_terminal"
-                                                             : "answer";
+            return by == AnsweredBy::Option       ? "overwrite_option"
+                   : by == AnsweredBy::NoOneToAsk ? "no_terminal"
+                                                  : "answer";
         case TableResult::NotSent:
             return "earlier_failure";
         default:
@@ -46,9 +48,8 @@ QString SignalName(int signal) {
 
 }  // namespace
 
-TableNote NoteOf(const TableOutcome& outcome, std::optional<AnswerSource> answer, bool started,
-                 bool destinationHad) {
-    return TableNote{outcome, answer, started, destinationHad, interrupt::Received() != 0};
+TableNote NoteOf(const TableOutcome& outcome) {
+    return TableNote{outcome, interrupt::Received() != 0};
 }
 
 SendOutcomes::SendOutcomes(Database source, Database destination)
@@ -57,7 +58,8 @@ SendOutcomes::SendOutcomes(Database source, Database destination)
 bool SendOutcomes::done(const TableNote& note) {
     if (note.outcome.result == TableResult::Copied) return true;
     return note.outcome.result == TableResult::Skipped &&
-           (note.answer == AnswerSource::Option || note.answer == AnswerSource::Person);
+           (note.outcome.answeredBy == AnsweredBy::Option ||
+            note.outcome.answeredBy == AnsweredBy::Person);
 }
 
 QString SendOutcomes::failure(const TableOutcome& outcome) const {
@@ -73,25 +75,27 @@ QString SendOutcomes::failure(const TableOutcome& outcome) const {
 
 QString SendOutcomes::notSentReason(const TableNote& note) const {
     const QString destination = SideName(destination_.side);
-    const QString keeps = note.destinationHad
+    const QString keeps = note.outcome.destinationHad
                               ? QStringLiteral("; %1 keeps its table as it was").arg(destination)
                               : QStringLiteral("; %1 has nothing of it").arg(destination);
-    if (note.answer == AnswerSource::Interrupted)
+    if (note.outcome.answeredBy == AnsweredBy::Interrupted)
         return QStringLiteral("interrupted at the overwrite question") + keeps;
     if (!note.interrupted) return QStringLiteral("an earlier table failed");
-    if (note.started) return QStringLiteral("interrupted while it was copied") + keeps;
+    if (note.outcome.started) return QStringLiteral("interrupted while it was copied") + keeps;
     return QStringLiteral("interrupted before it");
 }
 
 QString SendOutcomes::line(const TableNote& note) const {
     const TableOutcome& o = note.outcome;
     const QString destination = SideName(destination_.side);
-    if (note.answer == AnswerSource::Interrupted || o.result == TableResult::NotSent)
+    if (o.answeredBy == AnsweredBy::Interrupted || o.result == TableResult::NotSent)
         return QStringLiteral("%1: not sent: %2").arg(o.table, notSentReason(note));
     switch (o.result) {
         case TableResult::Copied:
             return QStringLiteral("%1: copied to %2: %3 rows, %4 in %5%6")
-                .arg(o.table, destination)
+                .arg(o.table, destination + (o.target != o.table && !o.target.isEmpty()
+                                                 ? QStringLiteral(" as ") + o.target
+                                                 : QString()))
                 .arg(o.rows)
                 .arg(Bytes(o.bytes), Duration(o.milliseconds),
                      (o.replaced ? QStringLiteral(", replacing its table") : QString()) +
@@ -102,8 +106,8 @@ QString SendOutcomes::line(const TableNote& note) const {
         case TableResult::Skipped:
             return QStringLiteral("%1: skipped: %2 has it and %3")
                 .arg(o.table, destination,
-                     note.answer == AnswerSource::Option ? QStringLiteral("--overwrite said no")
-                     : note.answer == AnswerSource::NoTerminal
+                     o.answeredBy == AnsweredBy::Option ? QStringLiteral("--overwrite said no")
+                     : o.answeredBy == AnsweredBy::NoOneToAsk
                          ? QStringLiteral("there is no terminal to ask (give --overwrite)")
                          : QStringLiteral("the answer was no"));
         default:
@@ -198,9 +202,9 @@ QStringList SendOutcomes::summary() const {
     return lines;
 }
 
-int SendOutcomes::exitStatus(int errorLines) const {
+int SendOutcomes::exitStatus(bool sendFailed) const {
     if (interrupt::Received() != 0) return interrupt::ExitStatus();
-    if (errorLines > 0) return 1;
+    if (sendFailed) return 1;
     for (const TableNote& note : notes_) {
         if (!done(note)) return 1;
     }
@@ -251,6 +255,8 @@ QJsonObject SendOutcomes::json(int exitStatus) const {
                           {QStringLiteral("bytes"), o.bytes},
                           {QStringLiteral("milliseconds"), o.milliseconds},
                           {QStringLiteral("replaced"), o.replaced}};
+        if (o.target != o.table && !o.target.isEmpty())
+            table.insert(QStringLiteral("as"), o.target);
         if (const char* reason = ReasonName(note))
             table.insert(QStringLiteral("reason"), QLatin1String(reason));
         if (o.result == TableResult::Failed) {

@@ -6,7 +6,6 @@
 #include <optional>
 #include <vector>
 
-#include "ConsoleUserInterface.h"
 #include "connection/ConnectionProfile.h"
 #include "transfer/SendReport.h"
 
@@ -15,15 +14,11 @@ namespace tablemill::cli {
 // What the command line knows of one table of a send besides the core's outcome.
 struct TableNote {
     TableOutcome outcome;
-    std::optional<AnswerSource> answer;  // when the overwrite question was asked
-    bool started = false;                // its copy had begun
-    bool destinationHad = false;         // the destination had the table before the send
-    bool interrupted = false;            // a signal had come when it ended
+    bool interrupted = false;  // a signal had come when it ended
 };
 
 // The note of a table whose send just ended (a signal that has come is part of it).
-TableNote NoteOf(const TableOutcome& outcome, std::optional<AnswerSource> answer, bool started,
-                 bool destinationHad);
+TableNote NoteOf(const TableOutcome& outcome);
 
 // A routine or event of a send, and whether it counts as done.
 struct ObjectNote {
@@ -55,9 +50,9 @@ class SendOutcomes {
     // The counts, and after a signal which tables were completed and which were not.
     QStringList summary() const;
     QJsonObject json(int exitStatus) const;
-    // 0 when every table is done and no other failure was told, 1 otherwise; 130 or 143 after
+    // 0 when every table is done and the send met no failure, 1 otherwise; 130 or 143 after
     // a signal.
-    int exitStatus(int errorLines) const;
+    int exitStatus(bool sendFailed) const;
 
   private:
     QString notSentReason(const TableNote& note) const;

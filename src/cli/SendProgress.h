@@ -3,6 +3,7 @@
 #include <QElapsedTimer>
 #include <QString>
 #include <functional>
+#include <vector>
 
 #include "transfer/SendReport.h"
 
@@ -10,40 +11,52 @@ namespace tablemill::cli {
 
 class Console;
 
-// What a send shows while it runs: on a terminal one live line, fitted to its width
-// ("[2/5] orders  120000 rows  4.1 MiB  1.2 MiB/s  ETA 0:42"; the ETA only when the server
-// estimated the rows), and when each table ends the line `finished` makes of its outcome.
+// What a send shows while it runs: on a terminal one live line, fitted to its width, with
+// every table that is being copied ("[2/5] orders  120000 rows  4.1 MiB  1.2 MiB/s  ETA 0:42";
+// the ETA only when the source counted the rows); each failure as it happens, and each table's
+// and object's outcome as it ends, through the given hands.
 class SendProgress : public SendObserver {
   public:
+    struct Hands {
+        std::function<void(const SendFailure&)> failed;
+        std::function<void(const TableOutcome&)> tableEnded;
+        std::function<void(const ObjectOutcome&)> objectEnded;
+    };
     // `live`: draw the live line (a terminal, and not --quiet).
-    SendProgress(Console& console, bool live,
-                 std::function<void(const TableOutcome&, bool)> finished);
+    SendProgress(Console& console, bool live, Hands hands);
     ~SendProgress() override;
     SendProgress(const SendProgress&) = delete;
     SendProgress& operator=(const SendProgress&) = delete;
 
-    void tableStarted(const QString& table, int index, int count, qint64 estimatedRows) override;
-    void rowsExpected(qint64 rows) override { estimate_ = rows; }
-    void rowsWritten(qint64 rows, qint64 bytes) override;
-    void tableFinished(const TableOutcome& outcome) override;
+    void failed(const SendFailure& failure) override;
+    void tableStarted(const TableStart& start) override;
+    void rowsExpected(const QString& table, qint64 rows) override;
+    void rowsWritten(const QString& table, qint64 rows, qint64 bytes) override;
+    void tableEnded(const TableOutcome& outcome) override;
+    void objectEnded(const ObjectOutcome& outcome) override;
 
     // The live line for the current figures, at most `columns` wide.
     QString text(int columns) const;
 
   private:
+    struct Running {
+        QString table;
+        int index = 0;
+        int count = 0;
+        qint64 estimate = -1;
+        qint64 rows = 0;
+        qint64 bytes = 0;
+        QElapsedTimer clock;
+    };
+    Running* find(const QString& table);
+    // One table's part of the line, with its first `figures` figures.
+    static QString part(const Running& table, int figures);
     void draw();
 
     Console& console_;
     bool live_;
-    std::function<void(const TableOutcome&, bool)> finished_;
-    QString table_;
-    int index_ = 0;
-    int count_ = 0;
-    qint64 estimate_ = -1;
-    qint64 rows_ = 0;
-    qint64 bytes_ = 0;
-    bool started_ = false;
-    QElapsedTimer tableClock_;
+    Hands hands_;
+    std::vector<Running> running_;  // in the order they started
     QElapsedTimer redrawClock_;
 };
 

@@ -67,7 +67,7 @@ int List(const Invocation& run, const ProfileSource& profiles, Console& console,
 
 int RunOperation(const Invocation& run, const ProfileSource& profiles, Console& console,
                  Terminal& terminal) {
-    ConsoleUserInterface ui(console, terminal, run.overwrite, run.verbose);
+    ConsoleUserInterface ui(console, terminal, run.verbose);
     ui.setSideLabel([&profiles](Side side) { return SideLabel(side, profiles.profile(side)); });
     // One SSH connection per profile for the whole run; a new host key is asked about on the
     // terminal (never answered by an option).

@@ -15,7 +15,7 @@
 #include "AnswerAllUser.h"
 #include "FaultBed.h"
 #include "PrivateServer.h"
-#include "transfer/SendTables.h"
+#include "tables/SendTables.h"
 #include "transfer/SqlText.h"
 
 namespace tablemill::test {

@@ -12,10 +12,10 @@
 #include "FaultBed.h"
 #include "PrivateServer.h"
 #include "ScriptedUser.h"
+#include "tables/SendTables.h"
 #include "tables/TableList.h"
 #include "transfer/RowCopy.h"
 #include "transfer/SchemaCopy.h"
-#include "transfer/SendTables.h"
 
 namespace tablemill::test {
 namespace {

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "FaultBed.h"
+#include "tables/SendTables.h"
 #include "tables/TableOperations.h"
-#include "transfer/SendTables.h"
 #include "transfer/SqlText.h"
 
 using namespace tablemill;

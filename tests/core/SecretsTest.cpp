@@ -7,9 +7,9 @@
 #include "connection/DatabaseError.h"
 #include "connection/DatabaseSession.h"
 #include "tables/MySQLTables.h"
+#include "tables/SendTables.h"
 #include "tables/TableList.h"
 #include "tables/TableOperations.h"
-#include "transfer/SendTables.h"
 
 using namespace tablemill;
 using namespace tablemill::test;

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "FaultBed.h"
-#include "transfer/SendTables.h"
+#include "tables/SendTables.h"
 
 using namespace tablemill;
 using namespace tablemill::test;

@@ -2,7 +2,7 @@
 
 #include "FaultBed.h"
 #include "app/LocationTexts.h"
-#include "transfer/SendTables.h"
+#include "tables/SendTables.h"
 
 using namespace tablemill;
 using namespace tablemill::test;

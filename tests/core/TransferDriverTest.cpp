@@ -231,7 +231,9 @@ TEST(SendTables, ReadsEveryTableAsOfOneMomentSaveThoseWhoseEngineKeepsNoSnapshot
         bed.one.exec("INSERT INTO a_later VALUES (3)");
         bed.one.exec("INSERT INTO b_later VALUES (3)");
     });
-    const SendReport report = bed.send(Side::One, {&meanwhile});
+    SendOptions watched;
+    watched.observer = &meanwhile;
+    const SendReport report = bed.send(Side::One, watched);
     EXPECT_TRUE(meanwhile.reached());
     EXPECT_EQ(bed.two.scalar("SELECT COUNT(*) FROM c_first"), "3000");
     EXPECT_EQ(bed.two.column("SELECT i FROM a_later ORDER BY i"), QStringList({"1", "2"}));
@@ -313,7 +315,7 @@ namespace {
 class FirstStart : public SendObserver {
   public:
     explicit FirstStart(const ScriptedUser& user) : user_(user) {}
-    void tableStarted(const QString&, int, int, qint64) override {
+    void tableStarted(const TableStart&) override {
         if (boxes_ < 0) boxes_ = static_cast<int>(user_.boxes().size());
     }
     int boxes() const { return boxes_; }
@@ -350,7 +352,8 @@ JobsRun SendWithJobs(int jobs) {
     bed.user.expectOverwrite("b_yes", Answer::Yes);
     bed.user.expectRuntimeError("Data truncated");
     FirstStart first(bed.user);
-    SendOptions options{&first};
+    SendOptions options;
+    options.observer = &first;
     options.jobs = jobs;
     JobsRun run;
     run.tables = bed.send(Side::One, options).tables;

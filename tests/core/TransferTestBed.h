@@ -6,8 +6,8 @@
 
 #include "ScriptedUser.h"
 #include "TestServer.h"
+#include "tables/SendTables.h"
 #include "tables/TableList.h"
-#include "transfer/SendTables.h"
 
 namespace tablemill::test {
 
@@ -36,8 +36,9 @@ class SendMoment : public SendObserver {
   public:
     SendMoment(QString table, QString event, std::function<void()> action)
         : table_(std::move(table)), event_(std::move(event)), action_(std::move(action)) {}
-    void tableStarted(const QString& table, int, int, qint64) override { current_ = table; }
-    void rowsWritten(qint64, qint64) override { reach(QStringLiteral("rows"), current_); }
+    void rowsWritten(const QString& table, qint64, qint64) override {
+        reach(QStringLiteral("rows"), table);
+    }
     void verifying(const QString& table) override { reach(QStringLiteral("verifying"), table); }
     bool reached() const { return done_; }
 
@@ -50,7 +51,6 @@ class SendMoment : public SendObserver {
     QString table_;
     QString event_;
     std::function<void()> action_;
-    QString current_;
     bool done_ = false;
 };
 

@@ -40,7 +40,4 @@ class ErrorTrap {
     int failures_ = 0;
 };
 
-// The description of whatever a step threw, as the error box shows it.
-QString DescribeCurrentException();
-
 }  // namespace tablemill

@@ -33,4 +33,18 @@ class DatabaseError : public std::runtime_error {
     std::optional<Side> side_;
 };
 
+// Inside a catch block: what was thrown, as a number (0 unless the database said one), a
+// description and the side whose session threw it.
+struct CaughtFailure {
+    unsigned number = 0;
+    QString description;
+    std::optional<Side> side;
+};
+CaughtFailure DescribeCaught();
+
+// The description of whatever was thrown, inside a catch block.
+inline QString DescribeCurrentException() {
+    return DescribeCaught().description;
+}
+
 }  // namespace tablemill

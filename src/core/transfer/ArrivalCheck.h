@@ -3,7 +3,7 @@
 #include <QString>
 #include <functional>
 
-#include "ExecuteSQL.h"
+#include "StatementFailure.h"
 #include "connection/DatabaseSession.h"
 
 namespace tablemill {

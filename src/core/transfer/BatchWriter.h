@@ -5,9 +5,9 @@
 #include <memory>
 #include <vector>
 
-#include "ExecuteSQL.h"
 #include "RowBlock.h"
 #include "SqlText.h"
+#include "StatementFailure.h"
 
 namespace tablemill {
 

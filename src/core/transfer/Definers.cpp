@@ -1,8 +1,8 @@
 #include "Definers.h"
 
-#include "ExecuteSQL.h"
 #include "ObjectStatement.h"
 #include "SqlText.h"
+#include "StatementFailure.h"
 #include "connection/DatabaseSession.h"
 
 namespace tablemill {

@@ -9,23 +9,15 @@
 namespace tablemill {
 
 class ArrivalCheck;
-class ErrorTrap;
-class SendObserver;
-class UserInterface;
 
-// Where a send writes a table: a destination session, the helpers that write through it and
-// whom it tells. A send has one; when it writes several tables at once, each of its table
-// threads has another.
+// Where a send writes a table: a destination session and the helpers that write through it. A
+// send has one; when it writes several tables at once, each of its table threads has another.
 struct DestinationLane {
-    DestinationLane(UserInterface& face, ErrorTrap& stepTrap, DatabaseSession& destination,
-                    ArrivalCheck& check, SendObserver* tell)
-        : ui(face), trap(stepTrap), session(destination), arrival(check), observer(tell) {}
+    DestinationLane(DatabaseSession& destination, ArrivalCheck& check)
+        : session(destination), arrival(check) {}
 
-    UserInterface& ui;
-    ErrorTrap& trap;
     DatabaseSession& session;
     ArrivalCheck& arrival;
-    SendObserver* observer;
     // The further sessions that write a large table with this one; opened on first use.
     std::vector<std::unique_ptr<DatabaseSession>> extraWriters;
     bool writersOpened = false;

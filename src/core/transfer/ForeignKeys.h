@@ -5,7 +5,7 @@
 #include <QStringList>
 #include <vector>
 
-#include "ExecuteSQL.h"
+#include "StatementFailure.h"
 
 namespace tablemill {
 

@@ -187,7 +187,7 @@ QByteArray WithDefiner(QByteArrayView statement, QByteArrayView account) {
     return Spliced(statement, before, before, clause + ' ');
 }
 
-QByteArray TriggerHere(QByteArrayView statement) {
+QByteArray TriggerHere(QByteArrayView statement, QByteArrayView table) {
     const Head head(statement, {"FOR"});
     qsizetype i = head.find("TRIGGER");
     if (i + 1 >= head.size()) return {};
@@ -203,7 +203,9 @@ QByteArray TriggerHere(QByteArrayView statement) {
         const qsizetype end = after + 1 < head.size() ? head[after + 1].end : statement.size();
         out = Spliced(out, head[after - 1].end, end, {});
     }
-    if (tableQualifier >= 0)
+    if (!table.isEmpty())
+        out = Spliced(out, head[on + 1].start, head[after - 1].end, table);
+    else if (tableQualifier >= 0)
         out = Spliced(out, head[tableQualifier].start, head[tableQualifier + 2].start, {});
     if (nameQualifier >= 0)
         out = Spliced(out, head[nameQualifier].start, head[nameQualifier + 2].start, {});

@@ -18,8 +18,9 @@ QByteArray WithDefiner(QByteArrayView statement, QByteArrayView account);
 // A CREATE TRIGGER for the destination: the database names before the trigger's and the
 // table's names are taken out (they would put it in the source's database), and so is an order
 // clause (FOLLOWS or PRECEDES): the triggers are created in the source's order of action.
+// With `table` (quoted), the trigger is on that table instead: a copy under another name.
 // Returns an empty array when the text is not a CREATE TRIGGER.
-QByteArray TriggerHere(QByteArrayView statement);
+QByteArray TriggerHere(QByteArrayView statement, QByteArrayView table = {});
 
 // A CREATE EVENT whose status (ENABLE, DISABLE, DISABLE ON SLAVE) is made DISABLE, so that a
 // copy does not start running the source's jobs. Empty when the text is not a CREATE EVENT.

@@ -3,7 +3,6 @@
 #include "Definers.h"
 #include "ObjectStatement.h"
 #include "SqlText.h"
-#include "app/UserInterface.h"
 #include "connection/DatabaseSession.h"
 
 namespace tablemill {
@@ -65,18 +64,21 @@ bool Replace(DatabaseSession& destination, const StoredObject& object, QByteArra
 }
 
 // Creates one object; false once it was refused.
-bool SendOne(UserInterface& ui, DatabaseSession& destination, const StoredObject& object,
-             Definers& definers, bool eventsEnabled, ObjectOutcome& outcome) {
+bool SendOne(const ObjectSettings& settings, DatabaseSession& destination,
+             const StoredObject& object, Definers& definers, ObjectOutcome& outcome) {
     const QString label = KindLabel(object.kind) + QLatin1Char(' ') + object.name;
     StatementFailure failure;
     QByteArray statement = definers.apply(object.statement, label);
-    if (object.kind == ObjectKind::Event && !eventsEnabled) statement = EventDisabled(statement);
+    if (object.kind == ObjectKind::Event && !settings.eventsEnabled)
+        statement = EventDisabled(statement);
     bool exists = false;
     bool created = false;
     if (statement.isEmpty()) {
         failure = {0, QStringLiteral("its text is not a CREATE EVENT Tablemill knows.")};
     } else if (Exists(destination, object, exists, failure) && exists) {
-        if (ui.askOverwrite(label) != Answer::Yes) {
+        const OverwriteAnswer answer = settings.decider.overwrite(label);
+        outcome.answeredBy = answer.by;
+        if (!answer.replace) {
             outcome.result = TableResult::Skipped;
             return true;
         }
@@ -90,7 +92,7 @@ bool SendOne(UserInterface& ui, DatabaseSession& destination, const StoredObject
     }
     outcome.result = TableResult::Failed;
     outcome.failure = ObjectFailure(object, failure);
-    ShowRuntimeError(ui, outcome.failure);
+    settings.log.fail(SendOperation::CreateObject, QString(), outcome.failure);
     return false;
 }
 
@@ -110,7 +112,7 @@ std::vector<StoredObject> ReadEvents(DatabaseSession& source) {
                                           "DATABASE() ORDER BY EVENT_NAME"));
 }
 
-std::vector<ObjectOutcome> SendObjects(UserInterface& ui, DatabaseSession& destination,
+std::vector<ObjectOutcome> SendObjects(DatabaseSession& destination,
                                        const std::vector<StoredObject>& objects, Definers& definers,
                                        ObjectSettings& settings) {
     std::vector<ObjectOutcome> outcomes;
@@ -118,8 +120,8 @@ std::vector<ObjectOutcome> SendObjects(UserInterface& ui, DatabaseSession& desti
         ObjectOutcome outcome{object.kind, object.name, TableResult::NotSent, false, {}};
         if (settings.stop && settings.stop->load(std::memory_order_relaxed)) settings.write = false;
         if (settings.write)
-            settings.write =
-                SendOne(ui, destination, object, definers, settings.eventsEnabled, outcome);
+            settings.write = SendOne(settings, destination, object, definers, outcome);
+        settings.log.objectEnded(outcome);
         outcomes.push_back(outcome);
     }
     return outcomes;

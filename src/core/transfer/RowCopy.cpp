@@ -2,15 +2,12 @@
 
 #include <vector>
 
-#include "EventPump.h"
 #include "ParallelWriters.h"
 #include "RowDigests.h"
 #include "RowReader.h"
 #include "SchemaCopy.h"
-#include "SendReport.h"
+#include "SendLog.h"
 #include "SqlText.h"
-#include "app/ErrorTrap.h"
-#include "app/UserInterface.h"
 #include "connection/DatabaseSession.h"
 
 namespace tablemill {
@@ -31,56 +28,59 @@ QString OwnCharset(const ColumnDescription& description, qsizetype column) {
     return TravelsAsOwnBytes(charset) ? charset : QString();
 }
 
+// A condition stands in its own parentheses, so that an OR in it cannot reach past it.
+QString WhereClause(const QString& where) {
+    return where.isEmpty() ? QString() : QStringLiteral(" WHERE (") + where + QLatin1Char(')');
+}
+
 bool StopRequested(const RowCopySettings& settings) {
     return settings.stop && settings.stop->load(std::memory_order_relaxed);
 }
 
 // The source has given this table all it will: its result is closed, and whoever waits for
 // the session may have it.
-void EndReading(ErrorTrap& trap, RowSet& rows, const RowCopySettings& settings) {
-    if (rows.isOpen()) trap.step(222, [&] { rows.close(); });
+void EndReading(SendLog& log, const QString& table, RowSet& rows, const RowCopySettings& settings) {
+    if (rows.isOpen()) log.attempt(SendOperation::RowsClose, table, [&] { rows.close(); });
     if (settings.sourceRead) settings.sourceRead();
 }
 
-void ReportRows(const RowCopySettings& settings, qint64 rows, qint64 bytes) {
-    if (settings.observer) settings.observer->rowsWritten(rows, bytes);
+// A row set that cannot be read ends the loop once its failure has been told.
+void TellReadFailure(SendLog& log, const QString& table, const RowReader& reader,
+                     RowCopyResult& result) {
+    if (const RowReader::Failure* failure = reader.failure()) {
+        log.attempt(failure->operation, table, [&] { std::rethrow_exception(failure->error); });
+        result.end = RowCopyResult::End::ReadFailed;
+    }
 }
 
-void CopyInParallel(ErrorTrap& trap, UserInterface& ui, RowSet& rows,
+void CopyInParallel(SendLog& log, const QString& table, RowSet& rows,
                     const std::vector<DatabaseSession*>& writers, const QString& target,
                     const std::vector<ColumnForm>& forms, const QString& columnList,
                     const RowCopySettings& settings, RowCopyResult& result) {
     std::vector<FieldValue> values(forms.size());
-    EventPump pump(ui);
     ParallelWriteResult written;
     {
         RowReader reader(rows, kBlockBytes, 2 + 2 * static_cast<int>(writers.size()));
-        written = WriteInParallel(
-            reader, writers, target, forms, settings.transactional, settings.limits, columnList,
-            [&](const RowBlock& block, qint64 read) {
-                if (settings.digests) {
-                    for (int r = 0; r < block.rows(); ++r) {
-                        for (int c = 0; c < block.columns(); ++c)
-                            values[static_cast<size_t>(c)] = block.value(r, c);
-                        settings.digests->add(values.data(), block.columns());
-                    }
-                }
-                ui.setProgress(100.0 * static_cast<double>(read) /
-                               static_cast<double>(qMax(result.expectedRows, read)));
-                if (settings.observer) settings.observer->rowsRead(read);
-                pump.tick();
-                return !StopRequested(settings);
-            });
+        written =
+            WriteInParallel(reader, writers, target, forms, settings.transactional, settings.limits,
+                            columnList, [&](const RowBlock& block, qint64 read) {
+                                if (settings.digests) {
+                                    for (int r = 0; r < block.rows(); ++r) {
+                                        for (int c = 0; c < block.columns(); ++c)
+                                            values[static_cast<size_t>(c)] = block.value(r, c);
+                                        settings.digests->add(values.data(), block.columns());
+                                    }
+                                }
+                                log.rowsRead(table, read);
+                                return !StopRequested(settings);
+                            });
         reader.stop();
-        if (const RowReader::Failure* failure = reader.failure()) {
-            trap.step(failure->step, [&] { std::rethrow_exception(failure->error); });
-            result.end = RowCopyResult::End::ReadFailed;
-        }
+        TellReadFailure(log, table, reader, result);
     }
     result.rowsRead = written.rowsRead;
     result.rowsWritten = written.rowsWritten;
     result.bytesWritten = written.bytesWritten;
-    ReportRows(settings, result.rowsWritten, result.bytesWritten);
+    log.rowsWritten(table, result.rowsWritten, result.bytesWritten);
     if (written.stopped) {
         result.end = RowCopyResult::End::Stopped;
     } else if (written.refused) {
@@ -92,11 +92,11 @@ void CopyInParallel(ErrorTrap& trap, UserInterface& ui, RowSet& rows,
 }  // namespace
 
 QString BuildSelectStatement(const QString& table, const ColumnDescription& description,
-                             bool castAsDouble, bool storedOnly) {
+                             bool castAsDouble, bool storedOnly, const QString& where) {
     bool named = description.anyHidden() || (storedOnly && description.generated.contains(true));
     for (qsizetype i = 0; i < description.names.size() && !named; ++i)
         named = IsFloatingType(description.types[i]) || !OwnCharset(description, i).isEmpty();
-    const QString from = QStringLiteral(" FROM ") + QuoteIdentifier(table);
+    const QString from = QStringLiteral(" FROM ") + QuoteIdentifier(table) + WhereClause(where);
     if (!named) return QStringLiteral("SELECT *") + from;
     QStringList columns;
     for (qsizetype i = 0; i < description.names.size(); ++i) {
@@ -137,74 +137,56 @@ QString StoredColumns(const ColumnDescription& description) {
     return columns.join(QLatin1Char(','));
 }
 
-RowCopyResult CopyRows(ErrorTrap& trap, UserInterface& ui, DatabaseSession& source,
-                       DatabaseSession& destination, const QString& table, const QString& target,
-                       const ColumnDescription& description, const RowCopySettings& settings) {
-    RowCopyResult result;
-    RowSet rows;
-    const bool opened = trap.step(202, [&] {
-        RowSet count = source.query(
-            QStringLiteral("SELECT COUNT(*) FROM ") + QuoteIdentifier(table), ResultMode::Buffered);
+namespace {
+
+// The source's count, then its rows as they stream; false when it refused (told to `log`).
+bool OpenRows(SendLog& log, const RowRequest& request, RowSet& rows, RowCopyResult& result) {
+    const RowCopySettings& settings = request.settings;
+    return log.attempt(SendOperation::ReadRows, request.table, [&] {
+        RowSet count =
+            request.source.query(QStringLiteral("SELECT COUNT(*) FROM ") +
+                                     QuoteIdentifier(request.table) + WhereClause(settings.where),
+                                 ResultMode::Buffered);
         result.expectedRows = count.field(0).text().toLongLong();
-        rows = source.query(
-            BuildSelectStatement(table, description, settings.castAsDouble, settings.fullStructure),
+        rows = request.source.query(
+            BuildSelectStatement(request.table, request.description, settings.castAsDouble,
+                                 settings.fullStructure, settings.where),
             ResultMode::Streamed);
     });
-    if (settings.observer && opened) settings.observer->rowsExpected(result.expectedRows);
-    if (!opened) {
-        EndReading(trap, rows, settings);
-        result.end = RowCopyResult::End::ReadFailed;
-        return result;
-    }
-    std::vector<ColumnForm> forms = ColumnForms(rows, description, settings.fullStructure);
-    std::vector<DatabaseSession*> writers;
-    if (settings.writers.forTable(result.expectedRows) > 1 && settings.writerSessions)
-        writers = settings.writerSessions();
-    const QString columnList = settings.fullStructure
-                                   ? QStringLiteral(" (%1)").arg(StoredColumns(description))
-                                   : QString();
-    if (writers.size() > 1) {
-        CopyInParallel(trap, ui, rows, writers, target, forms, columnList, settings, result);
-        EndReading(trap, rows, settings);
-        return result;
-    }
+}
+
+// One session writes every row, in the source's order.
+void CopyThroughOne(SendLog& log, const RowRequest& request, RowSet& rows,
+                    std::vector<ColumnForm> forms, const QString& columnList,
+                    RowCopyResult& result) {
+    const RowCopySettings& settings = request.settings;
+    const QString& table = request.table;
     const int columns = static_cast<int>(forms.size());
-    BatchWriter writer(destination, target, std::move(forms), settings.transactional,
-                       settings.limits, columnList);
-    EventPump pump(ui);
+    BatchWriter writer(request.destination, request.target, std::move(forms),
+                       settings.transactional, settings.limits, columnList);
     std::vector<FieldValue> values(static_cast<size_t>(columns));
     bool stopped = false;
     {
         RowReader reader(rows, kBlockBytes);
         while (const RowBlock* block = reader.next()) {
-            for (int r = 0; r < block->rows() && !writer.stopped(); ++r) {
-                if (StopRequested(settings)) {
-                    stopped = true;
-                    break;
-                }
+            for (int r = 0; r < block->rows() && !writer.stopped() && !stopped; ++r) {
+                stopped = StopRequested(settings);
+                if (stopped) break;
                 for (int c = 0; c < columns; ++c)
                     values[static_cast<size_t>(c)] = block->value(r, c);
                 ++result.rowsRead;
                 if (settings.digests) settings.digests->add(values.data(), columns);
                 if (!writer.addRow(values.data())) break;
-                ui.setProgress(100.0 * static_cast<double>(result.rowsRead) /
-                               static_cast<double>(qMax(result.expectedRows, result.rowsRead)));
-                if (settings.observer && (result.rowsRead & 1023) == 0) {
-                    settings.observer->rowsRead(result.rowsRead);
-                    settings.observer->rowsWritten(writer.rowsWritten(), writer.bytesWritten());
-                }
-                pump.tick();
+                log.rowsRead(table, result.rowsRead);
+                if ((result.rowsRead & 1023) == 0)
+                    log.rowsWritten(table, writer.rowsWritten(), writer.bytesWritten());
             }
             if (writer.stopped() || stopped) break;
         }
         reader.stop();
-        // A row set that cannot be read ends the loop once its failure has been shown.
-        if (const RowReader::Failure* failure = reader.failure()) {
-            trap.step(failure->step, [&] { std::rethrow_exception(failure->error); });
-            result.end = RowCopyResult::End::ReadFailed;
-        }
+        TellReadFailure(log, table, reader, result);
     }
-    EndReading(trap, rows, settings);
+    EndReading(log, table, rows, settings);
     if (stopped) {
         writer.abandon();
         result.end = RowCopyResult::End::Stopped;
@@ -213,12 +195,39 @@ RowCopyResult CopyRows(ErrorTrap& trap, UserInterface& ui, DatabaseSession& sour
     }
     result.rowsWritten = writer.rowsWritten();
     result.bytesWritten = writer.bytesWritten();
-    if (settings.observer) settings.observer->rowsWritten(result.rowsWritten, result.bytesWritten);
+    log.rowsWritten(table, result.rowsWritten, result.bytesWritten);
     if (writer.stopped() && !stopped) {
-        if (result.expectedRows > 0) ui.setProgress(100.0);
         result.end = RowCopyResult::End::Refused;
         result.failure = writer.failure();
     }
+}
+
+}  // namespace
+
+RowCopyResult CopyRows(SendLog& log, const RowRequest& request) {
+    const RowCopySettings& settings = request.settings;
+    RowCopyResult result;
+    RowSet rows;
+    if (!OpenRows(log, request, rows, result)) {
+        EndReading(log, request.table, rows, settings);
+        result.end = RowCopyResult::End::ReadFailed;
+        return result;
+    }
+    log.rowsExpected(request.table, result.expectedRows);
+    std::vector<ColumnForm> forms = ColumnForms(rows, request.description, settings.fullStructure);
+    std::vector<DatabaseSession*> writers;
+    if (settings.writers.forTable(result.expectedRows) > 1 && settings.writerSessions)
+        writers = settings.writerSessions();
+    const QString columnList = settings.fullStructure
+                                   ? QStringLiteral(" (%1)").arg(StoredColumns(request.description))
+                                   : QString();
+    if (writers.size() > 1) {
+        CopyInParallel(log, request.table, rows, writers, request.target, forms, columnList,
+                       settings, result);
+        EndReading(log, request.table, rows, settings);
+        return result;
+    }
+    CopyThroughOne(log, request, rows, std::move(forms), columnList, result);
     return result;
 }
 

@@ -12,18 +12,16 @@
 namespace tablemill {
 
 class DatabaseSession;
-class ErrorTrap;
 class RowDigests;
-class SendObserver;
-class UserInterface;
+class SendLog;
 struct ColumnDescription;
 
 struct RowCopySettings {
     bool transactional = true;
     bool castAsDouble = true;  // the source runs CAST(... AS DOUBLE)
     BatchWriter::Limits limits;
-    SendObserver* observer = nullptr;
     const std::atomic<bool>* stop = nullptr;
+    QString where;  // a condition the source evaluates for each row; empty: every row
     // How many destination sessions write the table at once; `writerSessions` opens them
     // (empty when they cannot be opened).
     WriterPolicy writers = WriterPolicy::Single();
@@ -46,7 +44,7 @@ struct RowCopyResult {
         // A parallel write was refused: what the writers committed is in the table in no
         // particular order, so the table must be written again the exact way.
         RefusedInParallel,
-        ReadFailed,  // reading the source failed (shown by the trap); the rows read are written
+        ReadFailed,  // reading the source failed (told to the log); the rows read are written
         Stopped,     // a stop request ended the copy; what was written is rolled back or kept
     };
     End end = End::Complete;
@@ -62,9 +60,10 @@ struct RowCopyResult {
 // CAST(... AS DOUBLE) multiply by 1e0 instead, which is as exact (the sign of -0 included).
 // Columns that SELECT * leaves out (INVISIBLE ones) are named. Text in a character set other
 // than UTF-8 is read as its own bytes (CAST AS BINARY), never through Unicode. With
-// `storedOnly`, generated columns are left out.
+// `storedOnly`, generated columns are left out; with `where`, only the rows it holds for.
 QString BuildSelectStatement(const QString& table, const ColumnDescription& description,
-                             bool castAsDouble = true, bool storedOnly = false);
+                             bool castAsDouble = true, bool storedOnly = false,
+                             const QString& where = QString());
 
 // How each column the SELECT above returns is written: text, binary, or text as its own bytes.
 std::vector<ColumnForm> ColumnForms(const RowSet& rows, const ColumnDescription& description,
@@ -74,11 +73,18 @@ std::vector<ColumnForm> ColumnForms(const RowSet& rows, const ColumnDescription&
 // column but the generated ones.
 QString StoredColumns(const ColumnDescription& description);
 
-// Streams every row of `table` from `source` into the table `target` on `destination`, moving
-// the progress value per row. Reading failures go to the handler's trap (steps 202 to 222).
-// A refused row is not shown here: the caller reports `failure`.
-RowCopyResult CopyRows(ErrorTrap& trap, UserInterface& ui, DatabaseSession& source,
-                       DatabaseSession& destination, const QString& table, const QString& target,
-                       const ColumnDescription& description, const RowCopySettings& settings);
+// What one table's rows are read from and written to.
+struct RowRequest {
+    DatabaseSession& source;
+    DatabaseSession& destination;
+    const QString& table;   // in the source
+    const QString& target;  // in the destination
+    const ColumnDescription& description;
+    const RowCopySettings& settings;
+};
+
+// Streams every row of the request's table into its target, telling `log` how far it got.
+// Reading failures are told to `log`; a refused row is not: the caller reports `failure`.
+RowCopyResult CopyRows(SendLog& log, const RowRequest& request);
 
 }  // namespace tablemill

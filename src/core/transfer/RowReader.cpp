@@ -4,12 +4,6 @@
 
 namespace tablemill {
 
-namespace {
-// Step numbers of the read loop that the handler's trap reports.
-constexpr int kEndTestStep = 204;
-constexpr int kAdvanceStep = 218;
-}  // namespace
-
 RowReader::RowReader(RowSet& rows, qsizetype blockBytes, int blockCount)
     : rows_(rows), blockBytes_(blockBytes), blocks_(static_cast<size_t>(blockCount)) {
     for (size_t i = 0; i < blocks_.size(); ++i) free_.push_back(i);
@@ -62,21 +56,21 @@ void RowReader::release(size_t index) {
 bool RowReader::fill(RowBlock& block) {
     const int columns = rows_.isOpen() ? rows_.fieldCount() : 0;
     block.clear(columns);
-    int step = kEndTestStep;
+    SendOperation operation = SendOperation::RowsEnd;
     try {
         while (block.footprint() < blockBytes_) {
-            step = kEndTestStep;
+            operation = SendOperation::RowsEnd;
             if (rows_.eof()) return false;
             for (int c = 0; c < columns; ++c) block.appendValue(rows_.field(c));
             block.endRow();
-            step = kAdvanceStep;
+            operation = SendOperation::RowsAdvance;
             rows_.moveNext();
         }
         return true;
     } catch (...) {
         std::lock_guard lock(mutex_);
         failed_ = true;
-        failure_ = {step, std::current_exception()};
+        failure_ = {operation, std::current_exception()};
         return false;
     }
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "RowBlock.h"
+#include "SendReport.h"
 
 namespace tablemill {
 
@@ -20,9 +21,9 @@ class RowSet;
 // blocks whatever the number of rows.
 class RowReader {
   public:
-    // Why reading ended before the last row: the handler step that failed and its error.
+    // Why reading ended before the last row: what failed, and its error.
     struct Failure {
-        int step = 0;
+        SendOperation operation = SendOperation::RowsEnd;
         std::exception_ptr error;
     };
 

@@ -1,26 +1,27 @@
 #include "SchemaCopy.h"
 
+#include "SendLog.h"
 #include "SqlText.h"
 #include "TransferSetup.h"
-#include "app/ErrorTrap.h"
-#include "app/UserInterface.h"
 #include "connection/DatabaseSession.h"
 
 namespace tablemill {
 
-void ReadColumnDescription(ErrorTrap& trap, UserInterface& ui, DatabaseSession& source,
-                           const QString& table, ColumnDescription& description) {
+void ReadColumnDescription(SendLog& log, DatabaseSession& source, const QString& table,
+                           ColumnDescription& description) {
+    const auto attempt = [&](SendOperation operation, const std::function<void()>& body) {
+        return log.attempt(operation, table, body);
+    };
     RowSet rows;
     // DESCRIBE's rows with each column's collation: what a column needs to keep its text.
-    trap.step(166, [&] {
+    attempt(SendOperation::ReadColumns, [&] {
         rows = source.query(QStringLiteral("SHOW FULL COLUMNS FROM ") + QuoteIdentifier(table));
     });
     while (true) {
         bool atEnd = true;
         // A row set that cannot be read ends the loop once its failure has been shown.
-        if (!trap.step(168, [&] { atEnd = rows.eof(); }) || atEnd) break;
-        trap.step(170, [&] { ui.processEvents(); });
-        trap.step(172, [&] {
+        if (!attempt(SendOperation::ColumnsEnd, [&] { atEnd = rows.eof(); }) || atEnd) break;
+        attempt(SendOperation::ColumnsRow, [&] {
             const QString name = rows.field(0).text();
             const QString type = rows.field(1).text();
             const FieldValue collation = rows.field(2);
@@ -37,9 +38,9 @@ void ReadColumnDescription(ErrorTrap& trap, UserInterface& ui, DatabaseSession& 
                 extra.contains(QLatin1String("STORED GENERATED"), Qt::CaseInsensitive) ||
                 extra.contains(QLatin1String("PERSISTENT"), Qt::CaseInsensitive));
         });
-        if (!trap.step(178, [&] { rows.moveNext(); })) break;
+        if (!attempt(SendOperation::ColumnsAdvance, [&] { rows.moveNext(); })) break;
     }
-    if (rows.isOpen()) trap.step(182, [&] { rows.close(); });
+    if (rows.isOpen()) attempt(SendOperation::ColumnsClose, [&] { rows.close(); });
 }
 
 namespace {

@@ -6,8 +6,7 @@
 namespace tablemill {
 
 class DatabaseSession;
-class ErrorTrap;
-class UserInterface;
+class SendLog;
 
 // The column names and types of one table, in the table's column order. Types are kept as the
 // server spells them; the create statement upper-cases them.
@@ -32,10 +31,10 @@ struct ColumnDescription {
 
 struct DestinationDefaults;
 
-// Reads the DESCRIBE rows of `table` through `source` into `description`. Failures go to the
-// handler's trap (steps 166 to 182); a row set that cannot be read is reported once.
-void ReadColumnDescription(ErrorTrap& trap, UserInterface& ui, DatabaseSession& source,
-                           const QString& table, ColumnDescription& description);
+// Reads the DESCRIBE rows of `table` through `source` into `description`. Failures are told to
+// `log`, and reading goes on where it can; a row set that cannot be read is told once.
+void ReadColumnDescription(SendLog& log, DatabaseSession& source, const QString& table,
+                           ColumnDescription& description);
 
 // CREATE TABLE `name`(`col` TYPE,...): names and types only, no keys, defaults or options.
 // With the destination's defaults, a text column whose collation differs from what the

@@ -2,8 +2,6 @@
 #include <thread>
 
 #include "SendRun.h"
-#include "SerialUserInterface.h"
-#include "SharedObserver.h"
 #include "connection/DatabaseError.h"
 #include "connection/SshTunnels.h"
 
@@ -12,23 +10,18 @@ namespace tablemill {
 struct SendRun::Prepared {
     TableOutcome outcome;
     bool go = false;  // not skipped by its answer: to be copied
-    bool listed = false;
     std::optional<TableWork> work;
-    bool started = false;  // its copy began
-    bool alone = false;    // starts only once every table before it has ended
+    StatementFailure planFailure;  // why it has no plan
+    bool alone = false;            // starts only once every table before it has ended
 };
 
 namespace {
 
 // A table thread's own place on the destination.
 struct OwnLane {
-    OwnLane(UserInterface& ui, const QString& location, std::function<void(DatabaseSession&)> open,
-            SendObserver* observer)
-        : trap(ui, location),
-          arrival(std::move(open)),
-          lane{ui, trap, session, arrival, observer} {}
+    explicit OwnLane(std::function<void(DatabaseSession&)> open)
+        : arrival(std::move(open)), lane{session, arrival} {}
 
-    ErrorTrap trap;
     DatabaseSession session;
     ArrivalCheck arrival;
     DestinationLane lane;
@@ -66,18 +59,23 @@ class Endings {
 
 }  // namespace
 
-std::vector<SendRun::Prepared> SendRun::prepareAll(const QStringList& tables) {
-    std::vector<Prepared> prepared(static_cast<size_t>(tables.size()));
-    const std::vector<bool> alone = full() ? StartsAlone(tables, catalog_, references_)
+std::vector<SendRun::Prepared> SendRun::prepareAll(const std::vector<TableChoice>& tables) {
+    std::vector<Prepared> prepared(tables.size());
+    QStringList names;
+    for (const TableChoice& choice : tables) names.append(choice.table);
+    const std::vector<bool> alone = full() ? StartsAlone(names, catalog_, references_)
                                            : std::vector<bool>(prepared.size(), false);
     for (size_t k = 0; k < prepared.size(); ++k) {
-        prepared[k].outcome.table = tables[static_cast<qsizetype>(k)];
+        prepared[k].outcome.table = tables[k].table;
+        prepared[k].outcome.target = tables[k].target();
         prepared[k].alone = alone[k];
-        prepared[k].go = ask(prepared[k].outcome, prepared[k].listed);
+        prepared[k].go = ask(prepared[k].outcome);
     }
     // Planned once every answer is in, so that no question waits behind the source.
-    for (Prepared& table : prepared) {
-        if (table.go) table.work = planTable(table.outcome.table, table.listed);
+    for (size_t k = 0; k < prepared.size(); ++k) {
+        Prepared& table = prepared[k];
+        if (table.go)
+            table.work = planTable(tables[k], table.outcome.destinationHad, table.planFailure);
     }
     return prepared;
 }
@@ -89,9 +87,8 @@ void SendRun::runPrepared(DestinationLane& lane, Prepared& prepared, int index, 
         if (carryOn_ && stopRequested()) report_.interrupted = true;
         if (!carryOn_ || report_.interrupted) return;  // not sent
     }
-    prepared.started = true;
-    if (!copyTable(lane, prepared.outcome, prepared.listed, index, count, &prepared.work))
-        carryOn_ = false;
+    if (!prepared.work) prepared.outcome.failure = prepared.planFailure;
+    if (!copyTable(lane, prepared.outcome, index, count, &prepared.work)) carryOn_ = false;
 }
 
 void SendRun::runLane(DestinationLane& lane, std::vector<Prepared>& prepared,
@@ -106,25 +103,23 @@ void SendRun::runLane(DestinationLane& lane, std::vector<Prepared>& prepared,
     }
 }
 
-void SendRun::report(const Prepared& prepared, SharedObserver& observer) {
-    if (prepared.started && prepared.work) report_.plan.push_back(prepared.work->plan);
+void SendRun::report(Prepared& prepared) {
+    if (prepared.outcome.started && prepared.work) report_.plan.push_back(prepared.work->plan);
     // In the send's order, as one table after another would give them.
     if (full() && prepared.work && prepared.outcome.result == TableResult::Copied)
-        foreignKeys_.copied(prepared.outcome.table, prepared.work->definition,
+        foreignKeys_.copied(prepared.outcome.target, prepared.work->definition,
                             prepared.outcome.snapshot);
     report_.tables.push_back(prepared.outcome);
-    observer.tableFinished(prepared.outcome);
+    log_.tableEnded(prepared.outcome);
 }
 
-bool SendRun::sendAtOnce(const QStringList& tables, qsizetype firstView) {
+bool SendRun::sendAtOnce(const std::vector<TableChoice>& tables, qsizetype firstView) {
     std::vector<Prepared> prepared = prepareAll(tables);
     const size_t atOnce = static_cast<size_t>(firstView);
-    SerialUserInterface serialUi(ui_);
-    SharedObserver observer(options_.observer);
     std::vector<std::unique_ptr<OwnLane>> lanes;
     const auto open = [this](DatabaseSession& session) { openDestination(session); };
     while (lanes.size() < qMin(atOnce, static_cast<size_t>(writerPolicy().tablesAtOnce()))) {
-        auto own = std::make_unique<OwnLane>(serialUi, trap_.locationText(), open, observer.lane());
+        auto own = std::make_unique<OwnLane>(open);
         try {
             open(own->session);
             own->arrival.open();
@@ -150,20 +145,21 @@ bool SendRun::sendAtOnce(const QStringList& tables, qsizetype firstView) {
         for (const auto& own : lanes) {
             own->lane.turns = &turns;
             threads.emplace_back([&, lane = &own->lane] {
-                const SshTunnelScope tunnels(&serialUi);
+                // The send's tunnels are open and their hosts trusted: nobody is asked here.
+                const SshTunnelScope tunnels;
                 runLane(*lane, prepared, next, ended);
             });
         }
         for (size_t k = 0; k < atOnce; ++k) {
             endings.waitFor(k);
-            report(prepared[k], observer);
+            report(prepared[k]);
         }
     }
     sendObjects(false, carryOn_);
     // The views, one after another.
     for (size_t k = atOnce; k < prepared.size(); ++k) {
         runPrepared(lane_, prepared[k], static_cast<int>(k) + 1, static_cast<int>(tables.size()));
-        report(prepared[k], observer);
+        report(prepared[k]);
     }
     return carryOn_;
 }

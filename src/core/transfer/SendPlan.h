@@ -4,6 +4,8 @@
 #include <QStringList>
 #include <vector>
 
+#include "WriterPolicy.h"
+
 namespace tablemill {
 
 // The phases a table goes through, in this order; a plan lists those its table needs.
@@ -24,11 +26,14 @@ QString PhaseName(Phase phase);
 // anything of the table is written. The dry run prints it; the send runs it.
 struct TablePlan {
     QString table;
+    QString target;  // the copy's name: the table's own, or the one the request gives
     // The destination lists a table of that name: the overwrite decider is asked, and a Yes
     // builds the copy beside it.
     bool listed = false;
-    bool view = false;  // made again as a view: no rows of its own
-    QString create;     // the statement that makes the copy, under the table's own name
+    bool view = false;     // made again as a view: no rows of its own
+    QString create;        // the statement that makes the copy, under its name
+    QString where;         // the condition the rows are read under; empty: every row
+    WriterPolicy writers;  // how many sessions write it, by its size
     std::vector<Phase> phases;
 
     QStringList phaseNames() const;

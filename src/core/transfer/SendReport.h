@@ -2,13 +2,12 @@
 
 #include <QString>
 #include <QStringList>
-#include <atomic>
-#include <functional>
+#include <optional>
 #include <vector>
 
 #include "Definers.h"
-#include "ExecuteSQL.h"
 #include "SendPlan.h"
+#include "StatementFailure.h"
 #include "StoredObject.h"
 
 namespace tablemill {
@@ -16,20 +15,77 @@ namespace tablemill {
 // What became of one table a send was asked to copy.
 enum class TableResult {
     Copied,   // every row read was written
-    Skipped,  // the destination has it and the user answered No
+    Skipped,  // the destination has it and the decider said keep it
     NotSent,  // an earlier failure or a stop request ended the send before this table
     // A statement was refused, the table could not be read, its verify found rows that differ,
     // or (full structure) its foreign keys could not be added; `failure` says why.
     Failed,
 };
 
+// Who answered the overwrite question about a table.
+enum class AnsweredBy {
+    Nobody,       // not asked: the destination did not have it
+    Person,       // someone answered
+    Option,       // a standing choice answered (the command line's --overwrite)
+    NoOneToAsk,   // nobody could be asked: kept as it is
+    Interrupted,  // a stop came while the question waited: kept, and the send stops
+};
+
+// What a send was doing when something failed: where the failure came from, in the engine's own
+// terms. The faces say it in theirs.
+enum class SendOperation {
+    OpenSource,
+    OpenDestination,
+    PrepareSides,    // the sessions' settings, the snapshot, what the source database holds
+    ReplaceOld,      // making room beside the table a confirmed overwrite replaces
+    ReadColumns,     // the column list's query
+    ColumnsEnd,      // whether the column list has another row
+    ColumnsRow,      // one row of the column list
+    ColumnsAdvance,  // the next row of the column list
+    ColumnsClose,
+    ReadDefinition,  // the table's own definition (full structure)
+    ReadEngine,      // whether the copy's engine keeps transactions
+    ReadRows,        // the row count and the rows' query
+    RowsEnd,         // whether the rows have another one
+    RowsAdvance,     // the next row
+    RowsClose,
+    CloseSource,
+    CloseDestination,
+    SameDatabase,  // both sides are one database: the table would replace itself
+    // A statement the destination refused (or a finding of the send's own that stops writing):
+    // making the copy, its rows, keys, the arrival check, the verify, putting it in place,
+    // triggers, foreign keys, routines and events.
+    Create,
+    WriteRows,
+    Finish,
+    ReadObjects,  // the source's routines or events could not be listed
+    CreateObject,
+};
+
+// Why something failed, as the server said it, and where.
+struct SendFailure {
+    SendOperation operation = SendOperation::Create;
+    QString table;  // the table being sent, when there was one
+    StatementFailure failure;
+};
+
 struct TableOutcome {
     QString table;
+    QString target;  // the copy's name in the destination (the table's own, or --as)
     TableResult result = TableResult::NotSent;
+    AnsweredBy answeredBy = AnsweredBy::Nobody;
+    bool destinationHad = false;  // the decider knew of a table of that name in the destination
+    bool started = false;         // its copy began
+    // After it ended, the destination has a table under `target` that this send made (the
+    // copy, or the rows written before a refusal) where the decider knew of none.
+    bool madeNew = false;
+    // The table the decider knew of was gone when its copy was to be put beside it.
+    bool oldGone = false;
     qint64 rows = 0;           // rows written, never a count taken before the copy
     qint64 bytes = 0;          // bytes of the values written
+    qint64 expectedRows = -1;  // the source's count before the copy (progress only)
     qint64 milliseconds = 0;   // time copying this table, without time spent on questions
-    bool replaced = false;     // an overwrite the user confirmed put the copy in place
+    bool replaced = false;     // an overwrite the decider confirmed put the copy in place
     qint64 differingRows = 0;  // a verify's count of rows that differ between source and copy
     // Read inside the send's consistent snapshot; false for a table whose engine keeps none
     // (MyISAM, Aria, MEMORY), which is read as it stands when its turn comes, and for every
@@ -46,16 +102,19 @@ struct ObjectOutcome {
     TableResult result = TableResult::NotSent;
     bool replaced = false;
     StatementFailure failure;
+    AnsweredBy answeredBy = AnsweredBy::Nobody;
 };
 
-// The outcome of one send, a line per selected table in the order the send handled them
-// (last list entry first; with the full structure, a table that other selected tables point at
-// in the destination after them, and views after every table).
+// The outcome of one send, a line per requested table in the order the send handled them
+// (the request's; with the full structure, a table that other requested tables point at in the
+// destination after them, and views after every table).
 struct SendReport {
     std::vector<TableOutcome> tables;
     std::vector<ObjectOutcome> objects;  // routines, then events, when asked for
     // Definers the destination did not have: the objects got the sending account instead.
     std::vector<DefinerChange> definers;
+    // Every failure the send met, in the order it met them (those of tables too).
+    std::vector<SendFailure> failures;
     bool interrupted = false;  // a stop request ended the send
     // Both sides are one database: nothing was (or would be) sent.
     bool sameDatabase = false;
@@ -64,75 +123,49 @@ struct SendReport {
     std::vector<TablePlan> plan;
     // What a dry run would create beside the tables: "procedure p", "event e".
     QStringList plannedObjects;
+    qint64 milliseconds = 0;  // the whole send, without time spent waiting for answers
+
+    bool failed() const { return !failures.empty(); }
 };
 
-// Hooks for a live display; every call comes from the thread that runs the send.
+// What a table's start tells.
+struct TableStart {
+    QString table;
+    QString target;
+    int index = 0;  // from 1, over the tables of the send
+    int count = 0;
+};
+
+// Typed events of a running send. Calls come one at a time, but when several tables are
+// written at once they may come from the send's table threads.
 class SendObserver {
   public:
     virtual ~SendObserver() = default;
-    // `index` counts from 1 over the tables that will be copied; `estimatedRows` is the
-    // server's estimate (-1 when unknown), for progress only.
-    virtual void tableStarted(const QString& table, int index, int count, qint64 estimatedRows) {
-        Q_UNUSED(table);
-        Q_UNUSED(index);
-        Q_UNUSED(count);
-        Q_UNUSED(estimatedRows);
+    // The moment something failed; the report keeps it too.
+    virtual void failed(const SendFailure& failure) { static_cast<void>(failure); }
+    virtual void tableStarted(const TableStart& start) { static_cast<void>(start); }
+    // The source's count of the table's rows, once it has given it.
+    virtual void rowsExpected(const QString& table, qint64 rows) {
+        static_cast<void>(table);
+        static_cast<void>(rows);
     }
-    // The current table's row count, once the source has given it (progress only).
-    virtual void rowsExpected(qint64 rows) { Q_UNUSED(rows); }
-    // Rows of the current table read so far (the pace of the copy: writers follow closely).
-    virtual void rowsRead(qint64 rows) { Q_UNUSED(rows); }
-    // Totals so far for the current table.
-    virtual void rowsWritten(qint64 rows, qint64 bytes) {
-        Q_UNUSED(rows);
-        Q_UNUSED(bytes);
+    // Rows of the table read so far: after every row while one session writes, after every
+    // block of rows while several do.
+    virtual void rowsRead(const QString& table, qint64 rows) {
+        static_cast<void>(table);
+        static_cast<void>(rows);
     }
-    // Every row of the current table is written and committed; a verify reads them back next.
-    virtual void verifying(const QString& table) { Q_UNUSED(table); }
-    virtual void tableFinished(const TableOutcome& outcome) { Q_UNUSED(outcome); }
-};
-
-// How the destination table is made.
-enum class SendStructure {
-    Default,  // CREATE TABLE from the columns' names and types only
-    // The source's own definition (SHOW CREATE TABLE with the name put in): keys, defaults,
-    // NOT NULL, AUTO_INCREMENT, generated columns computed again, comments, character set,
-    // engine, partitioning. Secondary keys are added after the rows, foreign keys after every
-    // table of the send exists, triggers once the copy is in place; a view is made again as a
-    // view (after the views it reads), without rows; a sequence as a sequence.
-    Full,
-};
-
-struct SendOptions {
-    SendObserver* observer = nullptr;
-    // Set (from a signal handler, say) to stop the send cleanly: the table being copied is
-    // left as it was before the send, later tables are not sent.
-    const std::atomic<bool>* stop = nullptr;
-    // Destination sessions that write a large table at once: 0 chooses from the destination
-    // server's processors (one per two, at most 4: a writer beside the server's other work
-    // pays only where cores are to spare); 1 writes every table through one session.
-    int writers = 0;
-    // Tables written at once: each on a destination session of its own, while the one source
-    // session reads them one after another (so all of them show one moment). Every overwrite
-    // question is then asked before the first table starts, and after a failure the tables not
-    // yet started are not sent. 0 chooses from the destination server's processors, as the
-    // writers above; 1 writes one table after another, asking as each one's turn comes.
-    int jobs = 1;
-    // After each table, read the destination's rows back and compare them with the rows sent;
-    // a difference fails the table (a replaced table keeps its old contents).
-    bool verify = false;
-    SendStructure structure = SendStructure::Default;
-    // Runs each read and edit of the two lists, which belong to whoever made them: the window
-    // program runs a send off its own thread and the lists' edits back on it. Unset: directly.
-    std::function<void(const std::function<void()>&)> listAccess = nullptr;
-    // Open both sides and plan every table, then stop: nothing is asked, created or written.
-    bool dryRun = false;
-    // The source database's stored routines, created once the send's tables exist (before its
-    // views, which may call them); its events, created last, DISABLE unless `eventsEnabled`.
-    bool routines = false;
-    bool events = false;
-    bool eventsEnabled = false;
-    DefinerChoice definer = DefinerChoice::Existing;
+    // Totals written so far for the table.
+    virtual void rowsWritten(const QString& table, qint64 rows, qint64 bytes) {
+        static_cast<void>(table);
+        static_cast<void>(rows);
+        static_cast<void>(bytes);
+    }
+    // Every row of the table is written and committed; a verify reads them back next.
+    virtual void verifying(const QString& table) { static_cast<void>(table); }
+    // The table's outcome, in the send's order.
+    virtual void tableEnded(const TableOutcome& outcome) { static_cast<void>(outcome); }
+    virtual void objectEnded(const ObjectOutcome& outcome) { static_cast<void>(outcome); }
 };
 
 }  // namespace tablemill

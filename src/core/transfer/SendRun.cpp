@@ -1,11 +1,7 @@
 #include "SendRun.h"
 
 #include "RoutineCopy.h"
-#include "TransferLists.h"
-#include "app/UserInterface.h"
 #include "connection/DatabaseError.h"
-#include "tables/MySQLTables.h"
-#include "tables/TableList.h"
 
 namespace tablemill {
 
@@ -17,44 +13,14 @@ StatementFailure ForeignKeysNotAdded() {
     return {0, QStringLiteral("Its foreign keys were not added: the send ended before them.")};
 }
 
-// The selected entries' names, in the order a send copies them: from the last entry to the
-// first.
-QStringList SelectedTables(ErrorTrap& trap, const TableList& from) {
-    QStringList tables;
-    for (int i = from.count() - 1; i >= 0; --i) {
-        bool selected = false;
-        trap.step(146, [&] { selected = from.isSelected(i); });
-        if (!selected) continue;
-        QString table;
-        trap.step(148, [&] { table = from.text(i); });
-        tables.append(table);
-    }
-    return tables;
-}
-
 }  // namespace
-
-void SendRun::onLists(const std::function<void()>& work) {
-    std::lock_guard lock(lists_);
-    if (options_.listAccess)
-        options_.listAccess(work);
-    else
-        work();
-}
-
-bool SendRun::destinationLists(const QString& table) {
-    return trap_.test(152, [&] {
-        bool listed = false;
-        onLists([&] { listed = ListContains(to_, table); });
-        return listed;
-    });
-}
 
 void SendRun::openDestination(DatabaseSession& session) const {
     session.setCommandTimeout(kTimeout);
     session.setConnectionTimeout(kTimeout);
     session.setSide(OtherSide(source_));
-    session.open(profiles_.connectionString(OtherSide(source_), ConnectionStringStyle::Standard));
+    session.open(
+        request_.profiles->connectionString(OtherSide(source_), ConnectionStringStyle::Standard));
     PinDestinationSession(session, kTimeout);
 }
 
@@ -78,65 +44,71 @@ std::vector<DatabaseSession*> SendRun::writerSessions(DestinationLane& lane) {
 }
 
 void SendRun::open() {
-    trap_.step(116, [&] { ui_.setPointer(Pointer::Busy); });
-    trap_.step(120, [&] { sourceSession_.setCommandTimeout(kTimeout); });
-    trap_.step(122, [&] { sourceSession_.setConnectionTimeout(kTimeout); });
-    trap_.step(124, [&] { destinationSession_.setCommandTimeout(kTimeout); });
-    trap_.step(126, [&] { destinationSession_.setConnectionTimeout(kTimeout); });
+    const ProfileSource& profiles = *request_.profiles;
+    for (DatabaseSession* session : {&sourceSession_, &destinationSession_}) {
+        session->setCommandTimeout(kTimeout);
+        session->setConnectionTimeout(kTimeout);
+    }
     sourceSession_.setSide(source_);
     destinationSession_.setSide(OtherSide(source_));
-    trap_.step(128, [&] {
-        sourceSession_.open(profiles_.connectionString(source_, ConnectionStringStyle::Standard));
+    log_.attempt(SendOperation::OpenSource, QString(), [&] {
+        sourceSession_.open(profiles.connectionString(source_, ConnectionStringStyle::Standard));
     });
-    trap_.step(130, [&] {
+    log_.attempt(SendOperation::OpenDestination, QString(), [&] {
         destinationSession_.open(
-            profiles_.connectionString(OtherSide(source_), ConnectionStringStyle::Standard));
+            profiles.connectionString(OtherSide(source_), ConnectionStringStyle::Standard));
     });
-    if (sourceSession_.isOpen() && destinationSession_.isOpen()) {
-        trap_.step(130, [&] {
-            setup_ = PrepareTransfer(sourceSession_, destinationSession_, kTimeout);
-            // Every table is read as of this moment, until the session closes.
-            StartSnapshot(sourceSession_);
-            snapshot_ = true;
-            catalog_ = ReadSourceCatalog(sourceSession_);
-            if (full()) references_ = ReadReferences(destinationSession_);
-        });
+    if (!bothOpen()) return;
+    log_.attempt(SendOperation::PrepareSides, QString(), [&] {
+        setup_ = PrepareTransfer(sourceSession_, destinationSession_, kTimeout);
+        // Every table is read as of this moment, until the session closes.
+        StartSnapshot(sourceSession_);
+        snapshot_ = true;
+        catalog_ = ReadSourceCatalog(sourceSession_);
+        if (full()) references_ = ReadReferences(destinationSession_);
+    });
+}
+
+std::vector<TableChoice> SendRun::sendOrder() const {
+    if (!full()) return request_.tables;
+    QStringList names;
+    for (const TableChoice& choice : request_.tables) names.append(choice.table);
+    std::vector<TableChoice> ordered;
+    for (const QString& name : FullStructureOrder(names, catalog_, references_)) {
+        for (const TableChoice& choice : request_.tables) {
+            if (choice.table == name) ordered.push_back(choice);
+        }
     }
+    return ordered;
 }
 
 SendReport SendRun::run() {
-    int current = -1;
-    onLists([&] { current = from_.currentIndex(); });
-    if (current == -1) {
-        ui_.messageBox(QStringLiteral("Please select a table."), kAppTitle, Buttons::Ok,
-                       Icon::None);
-        return report_;
-    }
+    QElapsedTimer clock;
+    clock.start();
     open();
-    QStringList tables;
-    onLists([&] { tables = SelectedTables(trap_, from_); });
-    if (full()) tables = FullStructureOrder(tables, catalog_, references_);
+    const std::vector<TableChoice> tables = sendOrder();
     report_.sameDatabase = setup_.sameDatabase;
-    if (options_.dryRun) {
+    if (settings_.dryRun) {
         planAll(tables);
-        close(false);
-        return report_;
+    } else {
+        // Routines once the tables exist and before the views, which may call them.
+        qsizetype firstView = 0;
+        while (firstView < static_cast<qsizetype>(tables.size()) &&
+               !(full() && catalog_.views.contains(tables[static_cast<size_t>(firstView)].table)))
+            ++firstView;
+        const bool atOnce = writerPolicy().tablesAtOnce() > 1 && bothOpen() && !setup_.sameDatabase;
+        const bool carryOn = atOnce ? sendAtOnce(tables, firstView) : sendInTurn(tables, firstView);
+        addForeignKeys();
+        sendObjects(true, carryOn && !report_.interrupted);
+        report_.definers = definers_.changes();
     }
-    // Routines once the tables exist and before the views, which may call them.
-    qsizetype firstView = 0;
-    while (firstView < tables.size() && !(full() && catalog_.views.contains(tables[firstView])))
-        ++firstView;
-    const bool atOnce = writerPolicy().tablesAtOnce() > 1 && sourceSession_.isOpen() &&
-                        destinationSession_.isOpen() && !setup_.sameDatabase;
-    const bool carryOn = atOnce ? sendAtOnce(tables, firstView) : sendInTurn(tables, firstView);
-    addForeignKeys();
-    sendObjects(true, carryOn && !report_.interrupted);
-    report_.definers = definers_.changes();
-    close(true);
+    close();
+    report_.failures = log_.failures();
+    report_.milliseconds = qMax<qint64>(0, clock.elapsed() - waited_);
     return report_;
 }
 
-bool SendRun::sendInTurn(const QStringList& tables, qsizetype firstView) {
+bool SendRun::sendInTurn(const std::vector<TableChoice>& tables, qsizetype firstView) {
     const int count = static_cast<int>(tables.size());
     // Once a statement has been refused nothing more is written, so later tables are neither
     // asked about nor replaced: a confirmed overwrite never loses a table without its copy.
@@ -145,20 +117,22 @@ bool SendRun::sendInTurn(const QStringList& tables, qsizetype firstView) {
         if (k == firstView) sendObjects(false, carryOn);
         if (k == count) break;
         TableOutcome outcome;
-        outcome.table = tables[k];
+        outcome.table = tables[static_cast<size_t>(k)].table;
+        outcome.target = tables[static_cast<size_t>(k)].target();
         if (carryOn && stopRequested()) report_.interrupted = true;
         if (carryOn && !report_.interrupted) carryOn = copy(outcome, k + 1, count);
         report_.tables.push_back(outcome);
-        if (options_.observer) options_.observer->tableFinished(outcome);
+        log_.tableEnded(outcome);
     }
     return carryOn;
 }
 
-void SendRun::planAll(const QStringList& tables) {
-    if (setup_.sameDatabase || !sourceSession_.isOpen() || !destinationSession_.isOpen()) return;
-    for (const QString& table : tables) {
-        const bool listed = destinationLists(table);
-        if (std::optional<TableWork> work = planTable(table, listed))
+void SendRun::planAll(const std::vector<TableChoice>& tables) {
+    if (setup_.sameDatabase || !bothOpen()) return;
+    for (const TableChoice& choice : tables) {
+        const bool listed = decider_.destinationHas(choice.target());
+        StatementFailure failure;
+        if (std::optional<TableWork> work = planTable(choice, listed, failure))
             report_.plan.push_back(work->plan);
     }
     planObjects();
@@ -166,51 +140,43 @@ void SendRun::planAll(const QStringList& tables) {
 
 void SendRun::planObjects() {
     for (bool events : {false, true}) {
-        if (!(events ? options_.events : options_.routines)) continue;
-        StatementFailure failure;
+        if (!(events ? settings_.events : settings_.routines)) continue;
         std::vector<StoredObject> objects;
-        if (!TryRun(failure, [&] {
+        if (!log_.attempt(SendOperation::ReadObjects, QString(), [&] {
                 objects = events ? ReadEvents(sourceSession_) : ReadRoutines(sourceSession_);
-            })) {
-            ShowRuntimeError(ui_, failure);
+            }))
             continue;
-        }
         for (const StoredObject& object : objects)
             report_.plannedObjects.append(KindLabel(object.kind) + QLatin1Char(' ') + object.name);
     }
 }
 
 void SendRun::sendObjects(bool events, bool write) {
-    if (!(events ? options_.events : options_.routines) || !destinationSession_.isOpen()) return;
+    if (!(events ? settings_.events : settings_.routines) || !destinationSession_.isOpen()) return;
     std::vector<StoredObject> objects;
     StatementFailure failure;
     if (!TryRun(failure, [&] {
             objects = events ? ReadEvents(sourceSession_) : ReadRoutines(sourceSession_);
         })) {
-        ShowRuntimeError(ui_, failure);
+        log_.fail(SendOperation::ReadObjects, QString(), failure);
         report_.objects.push_back({events ? ObjectKind::Event : ObjectKind::Procedure, QString(),
                                    TableResult::Failed, false, failure});
         return;
     }
-    ObjectSettings settings{options_.eventsEnabled, options_.stop, write && !report_.interrupted};
-    for (ObjectOutcome& outcome :
-         SendObjects(ui_, destinationSession_, objects, definers_, settings))
+    ObjectSettings settings{decider_, log_, settings_.eventsEnabled, stop_,
+                            write && !report_.interrupted};
+    for (ObjectOutcome& outcome : SendObjects(destinationSession_, objects, definers_, settings))
         report_.objects.push_back(std::move(outcome));
 }
 
-void SendRun::close(bool relist) {
-    if (relist) {
-        const QString sourceString =
-            profiles_.connectionString(source_, ConnectionStringStyle::Standard);
-        onLists([&] {
-            trap_.step(late(268), [&] { AddTablesToMySQLList(ui_, from_, sourceString, source_); });
-        });
-    }
+void SendRun::close() {
     // A session that never opened has nothing to close.
-    if (sourceSession_.isOpen()) trap_.step(late(270), [&] { sourceSession_.close(); });
-    if (destinationSession_.isOpen()) trap_.step(late(272), [&] { destinationSession_.close(); });
-    trap_.step(late(274), [&] { ui_.setPointer(Pointer::Default); });
-    trap_.step(late(276), [&] { ui_.setProgress(0); });
+    if (sourceSession_.isOpen())
+        log_.attempt(SendOperation::CloseSource, QString(), [&] { sourceSession_.close(); });
+    if (destinationSession_.isOpen()) {
+        log_.attempt(SendOperation::CloseDestination, QString(),
+                     [&] { destinationSession_.close(); });
+    }
 }
 
 void SendRun::addForeignKeys() {
@@ -218,7 +184,7 @@ void SendRun::addForeignKeys() {
     // the report says what it lacks.
     const auto lacking = [&](const QString& table, const StatementFailure& failure) {
         for (TableOutcome& outcome : report_.tables) {
-            if (outcome.table != table || outcome.result != TableResult::Copied) continue;
+            if (outcome.target != table || outcome.result != TableResult::Copied) continue;
             outcome.result = TableResult::Failed;
             outcome.failure = failure;
         }
@@ -226,7 +192,7 @@ void SendRun::addForeignKeys() {
     QString table;
     StatementFailure failure;
     if (!report_.interrupted && !foreignKeys_.addAll(destinationSession_, table, failure)) {
-        ShowRuntimeError(ui_, failure);
+        log_.fail(SendOperation::Finish, table, failure);
         lacking(table, failure);
     }
     for (const QString& pending : foreignKeys_.pending()) lacking(pending, ForeignKeysNotAdded());

@@ -3,7 +3,7 @@
 #include <QByteArray>
 #include <QString>
 
-#include "ExecuteSQL.h"
+#include "StatementFailure.h"
 
 namespace tablemill {
 

@@ -14,6 +14,8 @@ struct CopyRecipe {
     // "`a`,`b`": the columns whose values move (generated ones compute theirs); empty: all.
     QString columns;
     bool view = false;  // a view has no rows to move
+    // The copy's name where it is not the source table's: its triggers are put on it.
+    QString renamed = {};
 };
 
 // Owns the fate of one destination table during a send. A new table is built under its own

@@ -1,15 +1,11 @@
 #include <QElapsedTimer>
 
-#include "ExecuteSQL.h"
 #include "RowDigests.h"
 #include "SendRun.h"
 #include "SqlText.h"
 #include "StoredObject.h"
 #include "TableBuilder.h"
-#include "TransferLists.h"
 #include "VerifyCopy.h"
-#include "app/UserInterface.h"
-#include "tables/TableList.h"
 
 namespace tablemill {
 
@@ -31,21 +27,21 @@ StatementFailure DefinitionFailure(Side source) {
 
 }  // namespace
 
-bool SendRun::fail(DestinationLane& lane, TableOutcome& outcome, TableBuilder& builder,
-                   const StatementFailure& failure, bool show) {
-    if (show) ShowRuntimeError(lane.ui, failure);
+bool SendRun::fail(TableOutcome& outcome, TableBuilder& builder, const StatementFailure& failure,
+                   std::optional<SendOperation> operation) {
+    if (operation) log_.fail(*operation, outcome.table, failure);
     if (builder.replacing()) builder.discard();
     outcome.result = TableResult::Failed;
     outcome.failure = failure;
     return false;
 }
 
-bool SendRun::refuse(DestinationLane& lane, TableOutcome& outcome, TableBuilder& builder,
-                     const StatementFailure& failure) {
-    if (builder.replacing()) return fail(lane, outcome, builder, failure, true);
+bool SendRun::refuse(TableOutcome& outcome, TableBuilder& builder, const StatementFailure& failure,
+                     SendOperation operation) {
+    if (builder.replacing()) return fail(outcome, builder, failure, operation);
     // The rows before a refused one stay, as one statement per row would leave them.
-    ShowRuntimeError(lane.ui, failure);
-    lane.trap.step(late(260), [&] { onLists([&] { to_.append(outcome.table); }); });
+    log_.fail(operation, outcome.table, failure);
+    outcome.madeNew = true;
     outcome.result = TableResult::Failed;
     outcome.failure = failure;
     return false;
@@ -71,10 +67,10 @@ SendRun::Settled SendRun::settle(DestinationLane& lane, TableOutcome& outcome,
     if (!keys.isEmpty() && !TryExecute(lane.session, QByteArrayView(keys.toUtf8()), failure))
         return Settled::Refused;
     if (!sent) return Settled::Done;
-    if (lane.observer) lane.observer->verifying(outcome.table);
+    log_.verifying(outcome.table);
     const QString select =
         BuildSelectStatement(target, work.description, setup_.destinationCastAsDouble, full());
-    const CopyCheck check = CompareCopy(lane.ui, lane.session, select, *sent, options_.stop);
+    const CopyCheck check = CompareCopy(lane.session, select, *sent, stop_);
     if (check.stopped) return Settled::Stopped;
     if (check.differing == 0) return Settled::Done;
     failure = check.failure;
@@ -86,21 +82,37 @@ SendRun::Settled SendRun::settle(DestinationLane& lane, TableOutcome& outcome,
     return Settled::Refused;
 }
 
-std::optional<TableWork> SendRun::planTable(const QString& table, bool listed) {
+std::optional<TableWork> SendRun::planTable(const TableChoice& choice, bool listed,
+                                            StatementFailure& failure) {
+    const QString& table = choice.table;
     TableWork work;
     work.plan.table = table;
+    work.plan.target = choice.target();
     work.plan.listed = listed;
     // With the full structure a view is made again as a view: it has no rows of its own.
     const bool view = full() && catalog_.views.contains(table);
-    if (!view) ReadColumnDescription(trap_, ui_, sourceSession_, table, work.description);
-    if (full() && !trap_.step(184, [&] {
+    if (!view) ReadColumnDescription(log_, sourceSession_, table, work.description);
+    failure = DefinitionFailure(source_);
+    if (full() && !log_.attempt(SendOperation::ReadDefinition, table, [&] {
             work.definition = TableDefinition::Read(sourceSession_, table);
             work.definition.resolveDefiner(definers_, QStringLiteral("view ") + table);
             if (!work.definition.isView()) work.triggers = ReadTriggers(sourceSession_, table);
         }))
-        return std::nullopt;  // shown by the trap
+        return std::nullopt;
+    // A condition the source refuses creates nothing: it is tried before the copy exists.
+    if (!request_.where.isEmpty() && !view && !TryRun(failure, [&] {
+            sourceSession_.query(QStringLiteral("SELECT 1 FROM ") + QuoteIdentifier(table) +
+                                     QStringLiteral(" WHERE (") + request_.where +
+                                     QStringLiteral(") LIMIT 0"),
+                                 ResultMode::Buffered);
+        })) {
+        log_.fail(SendOperation::ReadRows, table, failure);
+        return std::nullopt;
+    }
     work.plan.view = work.definition.isView();
-    work.plan.create = createStatement(work, table);
+    work.plan.create = createStatement(work, work.plan.target);
+    work.plan.where = view ? QString() : request_.where;
+    work.plan.writers = writerPolicy();
     std::vector<Phase>& phases = work.plan.phases;
     phases.push_back(Phase::Create);
     if (!work.plan.view) {
@@ -108,7 +120,7 @@ std::optional<TableWork> SendRun::planTable(const QString& table, bool listed) {
         if (full() && !work.definition.addSecondaryKeys(table).isEmpty())
             phases.push_back(Phase::Keys);
         phases.push_back(Phase::Check);
-        if (options_.verify) phases.push_back(Phase::Verify);
+        if (settings_.verify) phases.push_back(Phase::Verify);
     }
     if (listed) phases.push_back(Phase::PutInPlace);
     if (!work.triggers.empty()) phases.push_back(Phase::Triggers);
@@ -122,85 +134,101 @@ QString SendRun::createStatement(const TableWork& work, const QString& name) con
                   : BuildCreateStatement(name, work.description, &setup_.defaults);
 }
 
-bool SendRun::ask(TableOutcome& outcome, bool& listed) {
-    listed = destinationLists(outcome.table);
-    if (!listed) return true;
-    const Answer answer = ui_.askOverwrite(outcome.table);
-    if (answer == Answer::Yes) return true;
+bool SendRun::ask(TableOutcome& outcome) {
+    outcome.destinationHad = waitFor([&] { return decider_.destinationHas(outcome.target); });
+    if (!outcome.destinationHad) return true;
+    const OverwriteAnswer answer = waitFor([&] { return decider_.overwrite(outcome.target); });
+    outcome.answeredBy = answer.by;
+    if (answer.replace) return true;
     outcome.result = TableResult::Skipped;
     return false;
 }
 
 bool SendRun::copy(TableOutcome& outcome, int index, int count) {
     if (setup_.sameDatabase) {
-        const QString text = SameDatabaseText(outcome.table);
-        ui_.messageBox(text, kAppTitle, Buttons::Ok, Icon::Information);
         outcome.result = TableResult::Failed;
-        outcome.failure = {0, text};
+        outcome.failure = {0, SameDatabaseText(outcome.table)};
+        log_.fail(SendOperation::SameDatabase, outcome.table, outcome.failure);
         return true;
     }
-    bool listed = false;
-    if (!ask(outcome, listed)) return true;
-    return copyTable(lane_, outcome, listed, index, count, nullptr);
+    if (!ask(outcome)) return true;
+    return copyTable(lane_, outcome, index, count, nullptr);
 }
 
-bool SendRun::copyTable(DestinationLane& lane, TableOutcome& outcome, bool listed, int index,
-                        int count, const std::optional<TableWork>* planned) {
-    const QString& table = outcome.table;
-    TableBuilder builder(lane.session, table);
+bool SendRun::copyTable(DestinationLane& lane, TableOutcome& outcome, int index, int count,
+                        const std::optional<TableWork>* planned) {
+    TableBuilder builder(lane.session, outcome.target);
     // A table other tables point at stays where it is; its CREATE is then refused in turn. A
-    // table that went meanwhile loses its entry, and the copy is a new table.
-    if (listed && !lane.trap.step(158, [&] { builder.prepareReplace(); }) && builder.gone())
-        lane.trap.step(160, [&] { onLists([&] { ListRemove(to_, table); }); });
+    // table that went meanwhile is no longer known, and the copy is a new table.
+    if (outcome.destinationHad &&
+        !log_.attempt(SendOperation::ReplaceOld, outcome.table, [&] { builder.prepareReplace(); }))
+        outcome.oldGone = builder.gone();
     QElapsedTimer clock;
     clock.start();
-    if (lane.observer) lane.observer->tableStarted(table, index, count, -1);
-    outcome.snapshot = snapshot_ && !catalog_.withoutSnapshot.contains(table);
-    const std::optional<TableWork> own = planned ? std::nullopt : planTable(table, listed);
+    outcome.started = true;
+    log_.tableStarted({outcome.table, outcome.target, index, count});
+    outcome.snapshot = snapshot_ && !catalog_.withoutSnapshot.contains(outcome.table);
+    StatementFailure failure;
+    const std::optional<TableWork> own =
+        planned ? std::nullopt
+                : planTable(
+                      {outcome.table, outcome.target == outcome.table ? QString() : outcome.target},
+                      outcome.destinationHad, failure);
     const std::optional<TableWork>& work = planned ? *planned : own;
     if (!work) {
         outcome.result = TableResult::Failed;
-        outcome.failure = DefinitionFailure(source_);
+        if (!planned) outcome.failure = failure;
         return true;
     }
     if (!planned) report_.plan.push_back(work->plan);
+    if (const std::optional<bool> ended = build(lane, outcome, builder, *work)) return *ended;
+    if (!place(lane, outcome, builder, *work)) return false;
+    outcome.result = TableResult::Copied;
+    outcome.replaced = outcome.destinationHad;
+    outcome.madeNew = !outcome.destinationHad;
+    outcome.milliseconds = clock.elapsed();
+    if (full() && !planned) foreignKeys_.copied(outcome.target, work->definition, outcome.snapshot);
+    return true;
+}
+
+std::optional<bool> SendRun::build(DestinationLane& lane, TableOutcome& outcome,
+                                   TableBuilder& builder, const TableWork& work) {
     StatementFailure failure;
-    const QString create = createStatement(*work, builder.workingName());
-    if (!CreateInContext(lane.session, work->definition.context(), create.toUtf8(), failure)) {
-        // The table does not exist, so its name is not listed.
-        ShowRuntimeError(lane.ui, failure);
+    const QString create = createStatement(work, builder.workingName());
+    if (!CreateInContext(lane.session, work.definition.context(), create.toUtf8(), failure)) {
+        // The table does not exist, so nothing of it is known in the destination.
+        log_.fail(SendOperation::Create, outcome.table, failure);
         outcome.result = TableResult::Failed;
         outcome.failure = failure;
         return false;
     }
-    if (!work->plan.view) {
-        if (const std::optional<bool> ended = fill(lane, outcome, builder, *work, create))
-            return *ended;
-    }
-    const CopyRecipe recipe{[&](const QString& name) { return createStatement(*work, name); },
-                            full() ? StoredColumns(work->description) : QString(), work->plan.view};
-    if (!PlaceWithTriggers(lane.session, builder, recipe, work->triggers, definers_, failure)) {
-        return builder.replacing() || listed ? fail(lane, outcome, builder, failure, true)
-                                             : refuse(lane, outcome, builder, failure);
-    }
-    outcome.triggers = static_cast<int>(work->triggers.size());
-    if (listed) lane.trap.step(160, [&] { onLists([&] { ListRemove(to_, table); }); });
-    lane.trap.step(late(260), [&] { onLists([&] { to_.append(table); }); });
-    outcome.result = TableResult::Copied;
-    outcome.replaced = listed;
-    outcome.milliseconds = clock.elapsed();
-    if (full() && !planned) foreignKeys_.copied(table, work->definition, outcome.snapshot);
-    return true;
+    if (work.plan.view) return std::nullopt;
+    return fill(lane, outcome, builder, work, create);
 }
 
-RowCopySettings SendRun::rowSettings(DestinationLane& lane, const TableBuilder& builder,
-                                     RowDigests* digests) {
+bool SendRun::place(DestinationLane& lane, TableOutcome& outcome, TableBuilder& builder,
+                    const TableWork& work) {
+    const CopyRecipe recipe{[&](const QString& name) { return createStatement(work, name); },
+                            full() ? StoredColumns(work.description) : QString(), work.plan.view,
+                            outcome.target != outcome.table ? outcome.target : QString()};
+    StatementFailure failure;
+    if (PlaceWithTriggers(lane.session, builder, recipe, work.triggers, definers_, failure)) {
+        outcome.triggers = static_cast<int>(work.triggers.size());
+        return true;
+    }
+    if (builder.replacing() || outcome.destinationHad)
+        return fail(outcome, builder, failure, SendOperation::Finish);
+    return refuse(outcome, builder, failure, SendOperation::Finish);
+}
+
+RowCopySettings SendRun::rowSettings(DestinationLane& lane, const QString& table,
+                                     const TableBuilder& builder, RowDigests* digests) {
     RowCopySettings rows;
     rows.transactional = setup_.newTablesTransactional;
     rows.castAsDouble = setup_.castAsDouble;
     rows.limits = setup_.limits;
-    rows.observer = lane.observer;
-    rows.stop = options_.stop;
+    rows.stop = stop_;
+    rows.where = request_.where;
     rows.fullStructure = full();
     rows.digests = digests;
     rows.writers = writerPolicy();
@@ -208,7 +236,7 @@ RowCopySettings SendRun::rowSettings(DestinationLane& lane, const TableBuilder& 
     rows.sourceRead = [&lane] { lane.endRead(); };
     // A full definition names its own engine; a plain CREATE gets the destination's.
     if (full()) {
-        lane.trap.step(200, [&] {
+        log_.attempt(SendOperation::ReadEngine, table, [&] {
             rows.transactional = IsTransactional(lane.session, builder.workingName());
         });
     }
@@ -220,11 +248,11 @@ std::optional<bool> SendRun::fill(DestinationLane& lane, TableOutcome& outcome,
                                   const QString& create) {
     const QString& table = outcome.table;
     RowDigests sent;
-    RowCopySettings rows = rowSettings(lane, builder, options_.verify ? &sent : nullptr);
+    RowCopySettings rows = rowSettings(lane, table, builder, settings_.verify ? &sent : nullptr);
     const auto copyRows = [&] {
         lane.beginRead();
-        return CopyRows(lane.trap, lane.ui, sourceSession_, lane.session, table,
-                        builder.workingName(), work.description, rows);
+        return CopyRows(log_, {sourceSession_, lane.session, table, builder.workingName(),
+                               work.description, rows});
     };
     RowCopyResult copied = copyRows();
     StatementFailure failure;
@@ -233,55 +261,56 @@ std::optional<bool> SendRun::fill(DestinationLane& lane, TableOutcome& outcome,
         // refused one stay, as one statement per row would leave them.
         sent = RowDigests();
         if (!TryRun(failure, [&] { builder.rebuild(create); }))
-            return fail(lane, outcome, builder, failure, true);
+            return fail(outcome, builder, failure, SendOperation::WriteRows);
         rows.writers = WriterPolicy::Single();
         copied = copyRows();
     }
     outcome.rows = copied.rowsWritten;
     outcome.bytes = copied.bytesWritten;
+    outcome.expectedRows = copied.expectedRows;
     switch (copied.end) {
         case RowCopyResult::End::Stopped:
             return stopped(outcome, builder);
         case RowCopyResult::End::Refused:
-            return refuse(lane, outcome, builder, copied.failure);
+            return refuse(outcome, builder, copied.failure, SendOperation::WriteRows);
         case RowCopyResult::End::ReadFailed:
-            return readFailed(lane, outcome, builder);
+            return readFailed(outcome, builder);
         case RowCopyResult::End::RefusedInParallel:  // written again above
         case RowCopyResult::End::Complete:
             break;
     }
     if (copied.rowsRead != copied.rowsWritten) {
-        return fail(lane, outcome, builder,
+        return fail(outcome, builder,
                     {0,
                      QStringLiteral("%1 rows were read but %2 written.")
                          .arg(copied.rowsRead)
                          .arg(copied.rowsWritten),
                      OtherSide(source_)},
-                    true);
+                    SendOperation::Finish);
     }
     // What the writers' sessions saw is not yet what arrived: a session that wrote no row
     // counts them.
     if (!lane.arrival.confirm(table, builder.workingName(), copied.rowsRead, failure))
-        return refuse(lane, outcome, builder, failure);
-    switch (settle(lane, outcome, builder.workingName(), work, options_.verify ? &sent : nullptr,
+        return refuse(outcome, builder, failure, SendOperation::Finish);
+    switch (settle(lane, outcome, builder.workingName(), work, settings_.verify ? &sent : nullptr,
                    failure)) {
         case Settled::Stopped:
             return stopped(outcome, builder);
         case Settled::Refused:
-            return refuse(lane, outcome, builder, failure);
+            return refuse(outcome, builder, failure, SendOperation::Finish);
         case Settled::Done:
             break;
     }
     return std::nullopt;
 }
 
-bool SendRun::readFailed(DestinationLane& lane, TableOutcome& outcome, TableBuilder& builder) {
-    // Shown by the trap, which goes on as after any failed step.
+bool SendRun::readFailed(TableOutcome& outcome, TableBuilder& builder) {
+    // Told to the log where it failed; the send goes on with the next table.
     if (builder.replacing()) {
-        fail(lane, outcome, builder, ReadFailure(source_), false);
+        fail(outcome, builder, ReadFailure(source_), std::nullopt);
         return true;
     }
-    lane.trap.step(late(260), [&] { onLists([&] { to_.append(outcome.table); }); });
+    outcome.madeNew = true;
     outcome.result = TableResult::Failed;
     outcome.failure = ReadFailure(source_);
     return true;

@@ -56,11 +56,12 @@ Triggers ReadTriggers(DatabaseSession& session, const QString& table) {
     return triggers;
 }
 
-bool CreateTriggers(DatabaseSession& destination, const Triggers& triggers, Definers& definers,
-                    StatementFailure& failure) {
+bool CreateTriggers(DatabaseSession& destination, const QString& table, const Triggers& triggers,
+                    Definers& definers, StatementFailure& failure) {
     std::vector<QByteArray> statements;
+    const QByteArray on = table.isEmpty() ? QByteArray() : QuoteIdentifier(table).toUtf8();
     for (const StoredObject& trigger : triggers) {
-        const QByteArray here = TriggerHere(trigger.statement);
+        const QByteArray here = TriggerHere(trigger.statement, on);
         if (here.isEmpty()) {
             failure = ObjectFailure(
                 trigger, {0, QStringLiteral("its text is not a CREATE TRIGGER Tablemill knows.")});
@@ -80,7 +81,8 @@ bool PlaceWithTriggers(DatabaseSession& destination, TableBuilder& builder,
                        const CopyRecipe& recipe, const Triggers& triggers, Definers& definers,
                        StatementFailure& failure) {
     if (triggers.empty()) return TryRun(failure, [&] { builder.complete(recipe); });
-    if (!builder.replacing()) return CreateTriggers(destination, triggers, definers, failure);
+    if (!builder.replacing())
+        return CreateTriggers(destination, recipe.renamed, triggers, definers, failure);
     Triggers old;
     bool oldWaits = false;
     if (!TryRun(failure, [&] {
@@ -88,9 +90,9 @@ bool PlaceWithTriggers(DatabaseSession& destination, TableBuilder& builder,
             oldWaits = builder.swap(recipe);
         }))
         return false;
-    if (!oldWaits) return CreateTriggers(destination, triggers, definers, failure);
+    if (!oldWaits) return CreateTriggers(destination, recipe.renamed, triggers, definers, failure);
     if (DropAll(destination, old, old.size(), failure) &&
-        CreateTriggers(destination, triggers, definers, failure)) {
+        CreateTriggers(destination, recipe.renamed, triggers, definers, failure)) {
         builder.keepSwap();
         return true;
     }

@@ -3,7 +3,7 @@
 #include <QString>
 #include <vector>
 
-#include "ExecuteSQL.h"
+#include "StatementFailure.h"
 #include "StoredObject.h"
 
 namespace tablemill {
@@ -20,11 +20,12 @@ using Triggers = std::vector<StoredObject>;
 // Reads the triggers of `table` in `session`'s database. Throws DatabaseError.
 Triggers ReadTriggers(DatabaseSession& session, const QString& table);
 
-// Creates `triggers` on the destination table of the same name, in order, each in its own
+// Creates `triggers` on the destination table of the same name, or on `table` when it is
+// given (a copy under another name), in order, each in its own
 // context with its definer resolved. On a refusal the ones made are dropped again, and
 // `failure` names the trigger with the server's reason.
-bool CreateTriggers(DatabaseSession& destination, const Triggers& triggers, Definers& definers,
-                    StatementFailure& failure);
+bool CreateTriggers(DatabaseSession& destination, const QString& table, const Triggers& triggers,
+                    Definers& definers, StatementFailure& failure);
 
 // Puts the builder's complete copy in place with `triggers` (the source table's), so that the
 // destination holds either the old table with its triggers or the copy with its own. Trigger

@@ -2,7 +2,6 @@
 
 #include <vector>
 
-#include "EventPump.h"
 #include "RowDigests.h"
 #include "RowReader.h"
 #include "connection/DatabaseSession.h"
@@ -14,15 +13,14 @@ namespace {
 constexpr qsizetype kBlockBytes = 1 << 20;
 }  // namespace
 
-CopyCheck CompareCopy(UserInterface& ui, DatabaseSession& destination, const QString& select,
-                      RowDigests& sent, const std::atomic<bool>* stop) {
+CopyCheck CompareCopy(DatabaseSession& destination, const QString& select, RowDigests& sent,
+                      const std::atomic<bool>* stop) {
     CopyCheck check;
     RowDigests arrived;
     const bool read = TryRun(check.failure, [&] {
         RowSet rows = destination.query(select, ResultMode::Streamed);
         const int columns = rows.fieldCount();
         std::vector<FieldValue> values(static_cast<size_t>(columns));
-        EventPump pump(ui);
         std::exception_ptr error;
         {
             RowReader reader(rows, kBlockBytes);
@@ -35,7 +33,6 @@ CopyCheck CompareCopy(UserInterface& ui, DatabaseSession& destination, const QSt
                     for (int c = 0; c < columns; ++c)
                         values[static_cast<size_t>(c)] = block->value(r, c);
                     arrived.add(values.data(), columns);
-                    pump.tick();
                 }
             }
             reader.stop();

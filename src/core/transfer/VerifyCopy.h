@@ -3,13 +3,12 @@
 #include <QString>
 #include <atomic>
 
-#include "ExecuteSQL.h"
+#include "StatementFailure.h"
 
 namespace tablemill {
 
 class DatabaseSession;
 class RowDigests;
-class UserInterface;
 
 // What reading a copy back found.
 struct CopyCheck {
@@ -19,10 +18,10 @@ struct CopyCheck {
 };
 
 // Reads every row of a copy through `select` on `destination` and compares the rows' digests
-// with those of the rows sent (`sent`, taken as they streamed past), letting window events run
-// and stopping when `stop` is set.
-CopyCheck CompareCopy(UserInterface& ui, DatabaseSession& destination, const QString& select,
-                      RowDigests& sent, const std::atomic<bool>* stop);
+// with those of the rows sent (`sent`, taken as they streamed past), stopping when `stop` is
+// set.
+CopyCheck CompareCopy(DatabaseSession& destination, const QString& select, RowDigests& sent,
+                      const std::atomic<bool>* stop);
 
 // Why a table whose copy differs from its source failed.
 StatementFailure DifferenceFailure(const QString& table, qint64 differing);

@@ -16,8 +16,8 @@
 #include "app/WindowHelpers.h"
 #include "app/Windows.h"
 #include "connection/Form1.h"
+#include "tables/SendTables.h"
 #include "tables/TableOperations.h"
-#include "transfer/SendTables.h"
 
 namespace tablemill {
 

@@ -2,7 +2,7 @@
 
 #include <QString>
 
-#include "transfer/SendReport.h"
+#include "tables/SendTables.h"
 
 class QAction;
 class QWidget;

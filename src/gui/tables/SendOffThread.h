@@ -1,6 +1,6 @@
 #pragma once
 
-#include "transfer/SendTables.h"
+#include "tables/SendTables.h"
 
 namespace tablemill {
 

@@ -57,30 +57,32 @@ SendStatus::SendStatus(std::function<void(std::function<void()>)> post,
                        std::function<void(const QString&)> show)
     : post_(std::move(post)), show_(std::move(show)) {}
 
-void SendStatus::tableStarted(const QString& table, int index, int count, qint64 estimatedRows) {
+void SendStatus::tableStarted(const TableStart& start) {
     {
         const std::lock_guard lock(mutex_);
-        table_ = table;
-        index_ = index;
-        count_ = count;
+        table_ = start.table;
+        index_ = start.index;
+        count_ = start.count;
         rows_ = 0;
-        expected_ = estimatedRows;
+        expected_ = -1;
         clock_.start();
     }
     update();
 }
 
-void SendStatus::rowsExpected(qint64 rows) {
+void SendStatus::rowsExpected(const QString& table, qint64 rows) {
     {
         const std::lock_guard lock(mutex_);
+        if (table != table_) return;
         expected_ = rows;
     }
     update();
 }
 
-void SendStatus::rowsRead(qint64 rows) {
+void SendStatus::rowsRead(const QString& table, qint64 rows) {
     {
         const std::lock_guard lock(mutex_);
+        if (table != table_) return;
         rows_ = rows;
     }
     update();

@@ -24,9 +24,9 @@ class SendStatus : public SendObserver {
     SendStatus(std::function<void(std::function<void()>)> post,
                std::function<void(const QString&)> show);
 
-    void tableStarted(const QString& table, int index, int count, qint64 estimatedRows) override;
-    void rowsExpected(qint64 rows) override;
-    void rowsRead(qint64 rows) override;
+    void tableStarted(const TableStart& start) override;
+    void rowsExpected(const QString& table, qint64 rows) override;
+    void rowsRead(const QString& table, qint64 rows) override;
 
   private:
     void update();

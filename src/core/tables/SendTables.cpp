@@ -1,6 +1,6 @@
 #include "SendTables.h"
 
-#include "SendRun.h"
+#include "WindowSend.h"
 #include "connection/SshTunnels.h"
 
 namespace tablemill {
@@ -10,7 +10,7 @@ SendReport SendTables(UserInterface& ui, const ProfileSource& profiles, TableLis
     // The send may run on a thread of its own (the window program's): its sessions share one SSH
     // connection per profile for the whole send, and a new host key is put to the send's user.
     const SshTunnelScope tunnels(&ui);
-    SendRun send(ui, profiles, list1, list2, source, options);
+    WindowSend send(ui, profiles, list1, list2, source, options);
     return send.run();
 }
 

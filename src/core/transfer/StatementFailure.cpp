@@ -1,7 +1,5 @@
-#include "ExecuteSQL.h"
+#include "StatementFailure.h"
 
-#include "app/ErrorTrap.h"
-#include "app/UserInterface.h"
 #include "connection/DatabaseError.h"
 #include "connection/DatabaseSession.h"
 
@@ -9,6 +7,8 @@ namespace tablemill {
 
 namespace {
 constexpr unsigned kUnknownFailure = 2000;  // the client library's "unknown error"
+// A refused statement is kept for the report up to this length: a batch of rows is megabytes.
+constexpr qsizetype kStatementShown = 1000;
 }  // namespace
 
 bool TryRun(StatementFailure& failure, const std::function<void()>& body) {
@@ -24,7 +24,9 @@ bool TryRun(StatementFailure& failure, const std::function<void()>& body) {
 }
 
 bool TryExecute(DatabaseSession& session, QByteArrayView statement, StatementFailure& failure) {
-    return TryRun(failure, [&] { session.execute(statement); });
+    if (TryRun(failure, [&] { session.execute(statement); })) return true;
+    failure.statement = QString::fromUtf8(statement.first(qMin(statement.size(), kStatementShown)));
+    return false;
 }
 
 bool TryQueryNumber(DatabaseSession& session, const QString& sql, qint64& value,
@@ -33,23 +35,6 @@ bool TryQueryNumber(DatabaseSession& session, const QString& sql, qint64& value,
         RowSet rows = session.query(sql, ResultMode::Buffered);
         value = rows.eof() ? 0 : rows.field(0).text().toLongLong();
     });
-}
-
-void ShowRuntimeError(UserInterface& ui, const StatementFailure& failure) {
-    ui.messageBox(QStringLiteral("Run-time error: ") + QString::number(failure.number) +
-                      QLatin1Char(' ') + failure.description,
-                  kAppTitle, Buttons::Ok, Icon::None);
-}
-
-bool ExecuteSQL(UserInterface& ui, DatabaseSession& session, QByteArrayView statement) {
-    StatementFailure failure;
-    if (TryExecute(session, statement, failure)) return true;
-    ShowRuntimeError(ui, failure);
-    return false;
-}
-
-bool ExecuteSQL(UserInterface& ui, DatabaseSession& session, const QString& statement) {
-    return ExecuteSQL(ui, session, QByteArrayView(statement.toUtf8()));
 }
 
 }  // namespace tablemill
