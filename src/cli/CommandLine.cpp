@@ -140,45 +140,53 @@ int SessionCount(const GivenOption& given) {
     return count;
 }
 
-void Apply(Invocation& run, const GivenOption& given) {
-    const QString name = QLatin1String(given.option->name);
+// The options that switch something on, or name a connection.
+void ApplyFlag(Invocation& run, const QString& name, const QString& value) {
     if (name == QLatin1String("verbose")) run.verbose = true;
     if (name == QLatin1String("quiet")) run.quiet = true;
     if (name == QLatin1String("json")) run.json = true;
-    if (name == QLatin1String("one")) run.uri[0] = given.value;
-    if (name == QLatin1String("two")) run.uri[1] = given.value;
-    if (name == QLatin1String("defaults-file")) run.defaultsFile = given.value;
+    if (name == QLatin1String("one")) run.uri[0] = value;
+    if (name == QLatin1String("two")) run.uri[1] = value;
+    if (name == QLatin1String("defaults-file")) run.defaultsFile = value;
     if (name == QLatin1String("password-stdin")) run.passwordFromStdin = true;
     if (name == QLatin1String("all")) run.allTables = true;
     if (name == QLatin1String("dry-run")) run.dryRun = true;
     if (name == QLatin1String("verify")) run.verify = true;
     if (name == QLatin1String("routines")) run.routines = true;
+    if (name == QLatin1String("compress")) run.compress = true;
+}
+
+// --events, --definer and --structure: one of their words.
+void ApplyChoice(Invocation& run, const QString& name, const QString& value) {
     if (name == QLatin1String("events")) {
-        if (!given.value.isEmpty() && given.value != QLatin1String("enabled")) {
+        if (!value.isEmpty() && value != QLatin1String("enabled")) {
             throw UsageError(
-                QStringLiteral("--events takes enabled or no value, not \"%1\"").arg(given.value),
+                QStringLiteral("--events takes enabled or no value, not \"%1\"").arg(value),
                 Command::Send);
         }
-        run.events = given.value.isEmpty() ? EventsChoice::Disabled : EventsChoice::Enabled;
+        run.events = value.isEmpty() ? EventsChoice::Disabled : EventsChoice::Enabled;
     }
     if (name == QLatin1String("definer")) {
-        if (given.value != QLatin1String("keep") && given.value != QLatin1String("current")) {
+        if (value != QLatin1String("keep") && value != QLatin1String("current")) {
             throw UsageError(
-                QStringLiteral("--definer takes keep or current, not \"%1\"").arg(given.value),
+                QStringLiteral("--definer takes keep or current, not \"%1\"").arg(value),
                 Command::Send);
         }
-        run.definer =
-            given.value == QLatin1String("keep") ? DefinerChoice::Keep : DefinerChoice::Current;
+        run.definer = value == QLatin1String("keep") ? DefinerChoice::Keep : DefinerChoice::Current;
     }
-    if (name == QLatin1String("compress")) run.compress = true;
     if (name == QLatin1String("structure")) {
-        if (given.value != QLatin1String("columns") && given.value != QLatin1String("full")) {
+        if (value != QLatin1String("columns") && value != QLatin1String("full")) {
             throw UsageError(
-                QStringLiteral("--structure takes columns or full, not \"%1\"").arg(given.value),
+                QStringLiteral("--structure takes columns or full, not \"%1\"").arg(value),
                 Command::Send);
         }
-        run.fullStructure = given.value == QLatin1String("full");
+        run.fullStructure = value == QLatin1String("full");
     }
+}
+
+// --as, --where, --writers and --jobs: a value of their own.
+void ApplyValue(Invocation& run, const GivenOption& given) {
+    const QString name = QLatin1String(given.option->name);
     if (name == QLatin1String("as")) {
         if (given.value.isEmpty())
             throw UsageError(QStringLiteral("--as needs a table name"), Command::Send);
@@ -191,18 +199,28 @@ void Apply(Invocation& run, const GivenOption& given) {
     }
     if (name == QLatin1String("writers")) run.writers = SessionCount(given);
     if (name == QLatin1String("jobs")) run.jobs = SessionCount(given);
+}
+
+void ApplyOverwrite(Invocation& run, const QString& name, const QString& value) {
     const std::optional<Overwrite> overwrite =
-        name == QLatin1String("overwrite") ? ParseOverwrite(given.value)
+        name == QLatin1String("overwrite") ? ParseOverwrite(value)
         : name == QLatin1String("yes")     ? std::optional(Overwrite::Yes)
         : name == QLatin1String("no")      ? std::optional(Overwrite::No)
                                            : std::nullopt;
-    if (overwrite) {
-        if (run.overwrite && *run.overwrite != *overwrite) {
-            throw UsageError(QStringLiteral("the overwrite answer is given twice, differently"),
-                             Command::Send);
-        }
-        run.overwrite = overwrite;
+    if (!overwrite) return;
+    if (run.overwrite && *run.overwrite != *overwrite) {
+        throw UsageError(QStringLiteral("the overwrite answer is given twice, differently"),
+                         Command::Send);
     }
+    run.overwrite = overwrite;
+}
+
+void Apply(Invocation& run, const GivenOption& given) {
+    const QString name = QLatin1String(given.option->name);
+    ApplyFlag(run, name, given.value);
+    ApplyChoice(run, name, given.value);
+    ApplyValue(run, given);
+    ApplyOverwrite(run, name, given.value);
 }
 
 // Splits the arguments into options and positional words.

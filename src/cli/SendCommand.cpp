@@ -98,6 +98,7 @@ int RunSend(const Invocation& run, const ProfileSource& profiles, Console& conso
         const interrupt::GracefulStop graceful;
         const SendReport report = Send(request, questions, progress, &interrupt::StopFlag());
         outcomes.setDefiners(report.definers);
+        outcomes.setSendMilliseconds(report.milliseconds);
         failed = report.failed();
     }
     const int status = outcomes.exitStatus(failed);

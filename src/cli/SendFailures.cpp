@@ -17,8 +17,8 @@ void TellSendFailure(const Invocation& run, ConsoleUserInterface& ui, const Send
                      toTwo ? location::kForm2SendTo2 : location::kForm2SendTo1,
                      StepOf(failure.operation, toTwo), f.side});
     } else if (always || run.verbose) {
-        ui.messageBox(box == SendBox::RuntimeError ? RuntimeErrorText(f) : f.description,
-                      kAppTitle, Buttons::Ok, Icon::None);
+        ui.messageBox(box == SendBox::RuntimeError ? RuntimeErrorText(f) : f.description, kAppTitle,
+                      Buttons::Ok, Icon::None);
     }
 }
 

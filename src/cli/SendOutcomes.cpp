@@ -136,38 +136,54 @@ QString SendOutcomes::objectLine(const ObjectOutcome& o) const {
     }
 }
 
-QStringList SendOutcomes::summary() const {
-    int counts[4] = {0, 0, 0, 0};  // copied, skipped, failed, not sent
-    qint64 rows = 0;
-    qint64 bytes = 0;
-    qint64 ms = 0;
-    QStringList completed;
-    QStringList notCompleted;
-    QStringList withoutSnapshot;
+SendOutcomes::Tally SendOutcomes::tally() const {
+    Tally tally;
     for (const TableNote& note : notes_) {
         const TableResult end = note.outcome.result;
         if (!note.outcome.snapshot && (end == TableResult::Copied || end == TableResult::Failed))
-            withoutSnapshot.append(note.outcome.table);
+            tally.withoutSnapshot.append(note.outcome.table);
         const QString result = QLatin1String(ResultName(note));
         const int index = result == QLatin1String("copied")    ? 0
                           : result == QLatin1String("skipped") ? 1
                           : result == QLatin1String("failed")  ? 2
                                                                : 3;
-        ++counts[index];
-        rows += note.outcome.rows;
-        bytes += note.outcome.bytes;
-        ms += note.outcome.milliseconds;
-        (done(note) ? completed : notCompleted).append(note.outcome.table);
+        ++tally.counts[index];
+        tally.rows += note.outcome.rows;
+        tally.bytes += note.outcome.bytes;
+        tally.milliseconds += note.outcome.milliseconds;
+        (done(note) ? tally.completed : tally.notCompleted).append(note.outcome.table);
     }
+    // The send's own time, where it is known, holds what the tables' times leave out (opening,
+    // planning, a failed table) and leaves out the time answers took.
+    if (sendMilliseconds_ >= 0) tally.milliseconds = sendMilliseconds_;
+    return tally;
+}
+
+QStringList SendOutcomes::definerLines() const {
+    QStringList lines;
+    const QString destination = SideName(destination_.side);
+    for (const DefinerChange& change : definers_) {
+        lines.append(QStringLiteral("definer %1 %2: %3 run as the sending account %4")
+                         .arg(change.account,
+                              change.unknown
+                                  ? QStringLiteral("could not be looked up in %1").arg(destination)
+                                  : QStringLiteral("does not exist in %1").arg(destination),
+                              change.objects.join(QStringLiteral(", ")), change.sendingAccount));
+    }
+    return lines;
+}
+
+QStringList SendOutcomes::summary() const {
+    const Tally t = tally();
     QStringList lines{QStringLiteral("send to %1: %2 copied, %3 skipped, %4 failed, %5 not sent "
                                      "(%6 rows, %7 in %8)")
                           .arg(SideName(destination_.side))
-                          .arg(counts[0])
-                          .arg(counts[1])
-                          .arg(counts[2])
-                          .arg(counts[3])
-                          .arg(rows)
-                          .arg(Bytes(bytes), Duration(ms))};
+                          .arg(t.counts[0])
+                          .arg(t.counts[1])
+                          .arg(t.counts[2])
+                          .arg(t.counts[3])
+                          .arg(t.rows)
+                          .arg(Bytes(t.bytes), Duration(t.milliseconds))};
     if (!objects_.empty()) {
         int created = 0;
         for (const ObjectNote& object : objects_)
@@ -176,28 +192,19 @@ QStringList SendOutcomes::summary() const {
                          .arg(created)
                          .arg(objects_.size()));
     }
-    for (const DefinerChange& change : definers_) {
-        lines.append(
-            QStringLiteral("definer %1 %2: %3 run as the sending account %4")
-                .arg(change.account,
-                     change.unknown
-                         ? QStringLiteral("could not be looked up in %1")
-                               .arg(SideName(destination_.side))
-                         : QStringLiteral("does not exist in %1").arg(SideName(destination_.side)),
-                     change.objects.join(QStringLiteral(", ")), change.sendingAccount));
-    }
+    lines.append(definerLines());
     // Their engine keeps no snapshot: they were read as they stood when their turn came.
-    if (!withoutSnapshot.isEmpty()) {
+    if (!t.withoutSnapshot.isEmpty()) {
         lines.append(QStringLiteral("read without a snapshot: ") +
-                     withoutSnapshot.join(QStringLiteral(", ")));
+                     t.withoutSnapshot.join(QStringLiteral(", ")));
     }
     if (interrupt::Received() != 0) {
         const QString none = QStringLiteral("none");
         lines.append(
             QStringLiteral("interrupted by %1: completed: %2; not completed: %3")
                 .arg(SignalName(interrupt::Received()),
-                     completed.isEmpty() ? none : completed.join(QStringLiteral(", ")),
-                     notCompleted.isEmpty() ? none : notCompleted.join(QStringLiteral(", "))));
+                     t.completed.isEmpty() ? none : t.completed.join(QStringLiteral(", ")),
+                     t.notCompleted.isEmpty() ? none : t.notCompleted.join(QStringLiteral(", "))));
     }
     return lines;
 }

@@ -39,6 +39,8 @@ class SendOutcomes {
     void add(TableNote note) { notes_.push_back(std::move(note)); }
     void addObject(ObjectNote note) { objects_.push_back(std::move(note)); }
     void setDefiners(std::vector<DefinerChange> definers) { definers_ = std::move(definers); }
+    // The whole send's time, without the time answers took.
+    void setSendMilliseconds(qint64 milliseconds) { sendMilliseconds_ = milliseconds; }
     const std::vector<TableNote>& notes() const { return notes_; }
 
     // "orders: copied to MySQL #2: 120 rows, 4.1 KiB in 0.2 s", "kept: skipped: ...".
@@ -55,6 +57,17 @@ class SendOutcomes {
     int exitStatus(bool sendFailed) const;
 
   private:
+    struct Tally {
+        int counts[4] = {0, 0, 0, 0};  // copied, skipped, failed, not sent
+        qint64 rows = 0;
+        qint64 bytes = 0;
+        qint64 milliseconds = 0;
+        QStringList completed;
+        QStringList notCompleted;
+        QStringList withoutSnapshot;
+    };
+    Tally tally() const;
+    QStringList definerLines() const;
     QString notSentReason(const TableNote& note) const;
     QString failure(const TableOutcome& outcome) const;
     QJsonArray objectsJson() const;
@@ -65,6 +78,7 @@ class SendOutcomes {
     std::vector<TableNote> notes_;
     std::vector<ObjectNote> objects_;
     std::vector<DefinerChange> definers_;
+    qint64 sendMilliseconds_ = -1;
 };
 
 }  // namespace tablemill::cli

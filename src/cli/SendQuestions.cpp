@@ -21,7 +21,8 @@ OverwriteAnswer SendQuestions::overwrite(const QString& name) {
     const QString question = QStringLiteral("Would you like to overwrite %1?").arg(name);
     if (overwrite_ == Overwrite::Yes || overwrite_ == Overwrite::No) {
         const bool yes = overwrite_ == Overwrite::Yes;
-        if (ui_.verbose()) console_.line(question + (yes ? QStringLiteral(" yes") : QStringLiteral(" no")));
+        if (ui_.verbose())
+            console_.line(question + (yes ? QStringLiteral(" yes") : QStringLiteral(" no")));
         return {yes, AnsweredBy::Option};
     }
     if (!ui_.canAsk() && overwrite_ != Overwrite::Ask) return {false, AnsweredBy::NoOneToAsk};

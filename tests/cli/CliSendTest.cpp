@@ -313,3 +313,57 @@ TEST_F(CliSend, RoutinesAndEventsComeOnRequestAndAreReplacedOnlyAsTheOverwriteAn
     EXPECT_TRUE(objects[0].toObject()["replaced"].toBool());
     EXPECT_EQ(RunCli({"send", "1", "--events=later", "other"}).exitCode, 2);
 }
+
+TEST_F(CliSend, ASliceArrivesUnderItsNewNameWithItsKeysAndLeavesBothOrdersAlone) {
+    source.exec(
+        "CREATE TABLE orders (id INT PRIMARY KEY, placed DATE NOT NULL, note VARCHAR(20) "
+        "COLLATE latin1_bin, amount DOUBLE, KEY by_placed (placed))");
+    source.exec(
+        "INSERT INTO orders VALUES (1, '2025-12-31', 'old ', 0.1), (2, '2026-01-01', "
+        "'Caf\xc3\xa9', "
+        "-0e0), (3, '2026-03-04', NULL, 1e308), (4, '2026-07-08', '', NULL)");
+    source.exec("CREATE TRIGGER stamp BEFORE INSERT ON orders FOR EACH ROW SET NEW.note = 'x'");
+    destination.exec("CREATE TABLE orders (id INT)");
+    destination.exec("INSERT INTO orders VALUES (42)");
+    const QString rows = "SELECT HEX(id), HEX(placed), HEX(note), HEX(amount) FROM %1 ORDER BY id";
+    const QString sourceBefore = source.column(rows.arg("orders")).join('|');
+    const QStringList slice = {"--as", "orders_2026", "--where", "placed >= '2026-01-01'"};
+
+    const CliRun sent =
+        RunCli(QStringList{"send", "1", "-y", "orders", "--structure=full"} + slice);
+    EXPECT_EQ(sent.exitCode, 0) << sent.err.toStdString();
+    EXPECT_TRUE(
+        sent.errLines().value(0).startsWith("orders: copied to MySQL #2 as orders_2026: 3 "
+                                            "rows"))
+        << sent.err.toStdString();
+    EXPECT_EQ(destination.column(rows.arg("orders_2026")),
+              source.column("SELECT HEX(id), HEX(placed), HEX(note), HEX(amount) FROM orders "
+                            "WHERE placed >= '2026-01-01' ORDER BY id"));
+    EXPECT_EQ(destination.scalar("SELECT GROUP_CONCAT(DISTINCT INDEX_NAME ORDER BY INDEX_NAME) "
+                                 "FROM information_schema.STATISTICS WHERE TABLE_SCHEMA = "
+                                 "DATABASE() AND TABLE_NAME = 'orders_2026'"),
+              "by_placed,PRIMARY");
+    EXPECT_EQ(destination.scalar("SELECT EVENT_OBJECT_TABLE FROM information_schema.TRIGGERS "
+                                 "WHERE TRIGGER_SCHEMA = DATABASE()"),
+              "orders_2026");
+    EXPECT_EQ(destination.column("SELECT id FROM orders"), QStringList({"42"}));
+    EXPECT_EQ(source.column(rows.arg("orders")).join('|'), sourceBefore);
+
+    // -n keeps the existing copy; an empty slice is a table without rows; a condition the
+    // source refuses names the server's reason and creates nothing.
+    const CliRun kept = RunCli(QStringList{"send", "1", "-n", "orders"} + slice);
+    EXPECT_EQ(kept.exitCode, 0) << kept.err.toStdString();
+    EXPECT_EQ(kept.errLines().value(0), "orders: skipped: MySQL #2 has it and --overwrite said no");
+    const CliRun empty =
+        RunCli({"send", "1", "orders", "--as", "orders_none", "--where", "placed > '2030-01-01'"});
+    EXPECT_EQ(empty.exitCode, 0) << empty.err.toStdString();
+    EXPECT_EQ(destination.scalar("SELECT COUNT(*) FROM orders_none"), "0");
+    const CliRun refused =
+        RunCli({"send", "1", "orders", "--as", "orders_bad", "--where", "no_such_column = 1"});
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_TRUE(refused.err.contains("Unknown column 'no_such_column'"))
+        << refused.err.toStdString();
+    EXPECT_FALSE(destinationTables().contains("orders_bad"));
+    const CliRun twoTables = RunCli({"send", "1", "orders", "kept", "--as", "x"});
+    EXPECT_EQ(twoTables.exitCode, 2);
+}

@@ -61,8 +61,8 @@ int StepOf(SendOperation operation, bool toTwo) {
 }
 
 QString RuntimeErrorText(const StatementFailure& failure) {
-    return QStringLiteral("Run-time error: ") + QString::number(failure.number) +
-           QLatin1Char(' ') + failure.description;
+    return QStringLiteral("Run-time error: ") + QString::number(failure.number) + QLatin1Char(' ') +
+           failure.description;
 }
 
 void ShowRuntimeError(UserInterface& ui, const StatementFailure& failure) {

@@ -116,8 +116,7 @@ void WindowSend::rowsExpected(const QString& table, qint64 rows) {
 
 void WindowSend::rowsRead(const QString& table, qint64 rows) {
     const qint64 expected = expected_.value(table, 0);
-    ui_.setProgress(100.0 * static_cast<double>(rows) /
-                    static_cast<double>(qMax(expected, rows)));
+    ui_.setProgress(100.0 * static_cast<double>(rows) / static_cast<double>(qMax(expected, rows)));
     pump();
     if (options_.observer) options_.observer->rowsRead(table, rows);
 }

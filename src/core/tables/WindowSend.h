@@ -14,8 +14,8 @@ namespace tablemill {
 // bar and list edits, at the moments the handler had them.
 class WindowSend : public Decider, public SendObserver {
   public:
-    WindowSend(UserInterface& ui, const ProfileSource& profiles, TableList& list1,
-               TableList& list2, Side source, const SendOptions& options);
+    WindowSend(UserInterface& ui, const ProfileSource& profiles, TableList& list1, TableList& list2,
+               Side source, const SendOptions& options);
 
     SendReport run();
 

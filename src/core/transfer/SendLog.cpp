@@ -23,8 +23,7 @@ bool SendLog::test(SendOperation operation, const QString& table,
     return result;
 }
 
-void SendLog::fail(SendOperation operation, const QString& table,
-                   const StatementFailure& failure) {
+void SendLog::fail(SendOperation operation, const QString& table, const StatementFailure& failure) {
     failed({operation, table, failure});
 }
 

@@ -18,7 +18,8 @@ class SendLog : public SendObserver {
     // Runs `body`; whatever it throws is told as a failure of `operation` and false returned.
     bool attempt(SendOperation operation, const QString& table, const std::function<void()>& body);
     // Runs a test. A test that fails counts as passed: what it guards runs next.
-    bool test(SendOperation operation, const QString& table, const std::function<bool()>& condition);
+    bool test(SendOperation operation, const QString& table,
+              const std::function<bool()>& condition);
     void fail(SendOperation operation, const QString& table, const StatementFailure& failure);
     // The failures told so far, in order.
     std::vector<SendFailure> failures() const;

@@ -97,6 +97,9 @@ class SendRun {
     // Copies a table whose question is answered, planning it first unless `planned`.
     bool copyTable(DestinationLane& lane, TableOutcome& outcome, int index, int count,
                    const std::optional<TableWork>* planned);
+    // The copy once its table has started: plan, build, put in place.
+    bool copyStarted(DestinationLane& lane, TableOutcome& outcome, TableBuilder& builder,
+                     const std::optional<TableWork>* planned);
     // Makes the copy's table and fills it; the value copyTable() returns when the table ends
     // here, empty when it goes on to be put in place.
     std::optional<bool> build(DestinationLane& lane, TableOutcome& outcome, TableBuilder& builder,

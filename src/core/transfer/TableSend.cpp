@@ -167,6 +167,13 @@ bool SendRun::copyTable(DestinationLane& lane, TableOutcome& outcome, int index,
     clock.start();
     outcome.started = true;
     log_.tableStarted({outcome.table, outcome.target, index, count});
+    const bool carryOn = copyStarted(lane, outcome, builder, planned);
+    outcome.milliseconds = clock.elapsed();
+    return carryOn;
+}
+
+bool SendRun::copyStarted(DestinationLane& lane, TableOutcome& outcome, TableBuilder& builder,
+                          const std::optional<TableWork>* planned) {
     outcome.snapshot = snapshot_ && !catalog_.withoutSnapshot.contains(outcome.table);
     StatementFailure failure;
     const std::optional<TableWork> own =
@@ -186,7 +193,6 @@ bool SendRun::copyTable(DestinationLane& lane, TableOutcome& outcome, int index,
     outcome.result = TableResult::Copied;
     outcome.replaced = outcome.destinationHad;
     outcome.madeNew = !outcome.destinationHad;
-    outcome.milliseconds = clock.elapsed();
     if (full() && !planned) foreignKeys_.copied(outcome.target, work->definition, outcome.snapshot);
     return true;
 }
