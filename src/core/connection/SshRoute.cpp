@@ -158,7 +158,9 @@ std::vector<SshHop> SshHopsTo(const SshTarget& target, const QStringList& config
     std::vector<SshHop> hops;
     Resolver{configFiles, localUser}.add({target.host, target.user, target.port}, true, 0, hops);
     SshHop& own = hops.back();
-    own.key = target.key;
+    // "~/..." as a shell would have it: the command line stores ssh-key=~/... unexpanded.
+    own.key = target.key.startsWith(QStringLiteral("~/")) ? QDir::homePath() + target.key.mid(1)
+                                                          : target.key;
     own.password = target.password;
     own.passphrase = target.passphrase;
     return hops;
