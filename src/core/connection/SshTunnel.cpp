@@ -300,7 +300,7 @@ int SshTunnel::jump(SshSessionPtr session, const SshHop& hop, const SshHop& next
     const QString why = running->pump().adopt(pair[0]);
     if (!why.isEmpty()) {
         ::close(pair[1]);
-        FailAt(hop, QStringLiteral("it could not open a connection to the next jump host %1: %2")
+        FailAt(hop, QStringLiteral("it could not open a connection to the next SSH host, %1: %2")
                         .arg(next.name(), why));
     }
     running->start();
