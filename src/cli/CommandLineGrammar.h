@@ -34,9 +34,14 @@ inline constexpr CommandEntry kCommands[] = {
      "with no field, prints the profile with the password masked. Fields: server, user,\n"
      "password, database, port, socket (a Unix socket instead of server and port), ssl-mode\n"
      "(PREFERRED, REQUIRED, VERIFY_CA or VERIFY_IDENTITY), ssl-ca (the certificate\n"
-     "authority file), ssh (user@host[:port] of an SSH host the server is reached through;\n"
-     "server and port are then as that host sees them), ssh-key (the private key file),\n"
-     "ssh-password, ssh-passphrase (the key file's) and compress (1 or 0). password=- reads\n"
+     "authority file), ssh ([user@]host[:port] of an SSH host the server is reached\n"
+     "through; server and port are then as that host sees them), ssh-key (the private key\n"
+     "file), ssh-password, ssh-passphrase (the key file's) and compress (1 or 0). The SSH host\n"
+     "is looked up in ~/.ssh/config as ssh does (Host aliases, HostName, Port, User,\n"
+     "IdentityFile, IdentitiesOnly, ProxyJump, ProxyCommand); a port, user or key set in the\n"
+     "profile wins over it. Without ssh-key or ssh-password the SSH agent and the config's\n"
+     "(or ~/.ssh's) keys log in. Host keys are trusted when ~/.ssh/known_hosts,\n"
+     "/etc/ssh/ssh_known_hosts or Tablemill's own file holds them. password=- reads\n"
      "the password from the first line of standard input, or from the terminal without echo;\n"
      "so do ssh-password=- and ssh-passphrase=-. A damaged settings file is kept aside as\n"
      "<file>.damaged and written afresh.",
@@ -45,6 +50,7 @@ inline constexpr CommandEntry kCommands[] = {
      "tablemill-cli profile 2 socket=/run/mysqld/mysqld.sock\n"
      "tablemill-cli profile 2 ssl-mode=VERIFY_IDENTITY ssl-ca=/etc/ssl/certs/db-ca.pem\n"
      "tablemill-cli profile 2 ssh=deploy@bastion.example.com ssh-key=~/.ssh/id_ed25519\n"
+     "tablemill-cli profile 2 ssh=dbjump server=localhost   # a Host of ~/.ssh/config\n"
      "tablemill-cli profile 2"},
     {"test", Command::Test, kTest, "",
      "Connects to database 1 or 2 and says whether it worked: the server's version and TLS,\n"

@@ -11,6 +11,7 @@
 #include "TestServer.h"
 #include "connection/ConnectionTest.h"
 #include "connection/SshLogin.h"
+#include "connection/SshRoute.h"
 
 using namespace tablemill;
 using namespace tablemill::test;
@@ -271,8 +272,8 @@ TEST(CliProfile, AnSshTunnelAndCompressionForSavedAndOneOffConnections) {
     EXPECT_EQ(settings.value("MySshHost2"), "");
 
     // Trusted once (as a person would at the terminal), the one-off form reaches it too.
-    SshLogin({"127.0.0.1", ssh.port(), ssh.user(), ssh.clientKey(), {}, {}}, SshKnownHostsFile(),
-             [](const QString&, const QString&) { return true; });
+    SshLogin(SshHopsTo({"127.0.0.1", ssh.port(), ssh.user(), ssh.clientKey(), {}, {}}).back(),
+             SshKnownHostsFile(), [](const QString&, const QString&) { return true; });
     const CliRun oneOff =
         RunCli({"--two", UriOf(direct) + "?ssh=" + address + "&ssh-key=" + ssh.clientKey(),
                 "--compress", "--password-stdin", "test", "2"},

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+
 #include "AnswerAllUser.h"
 #include "PrivateServer.h"
 #include "ScriptedUser.h"
@@ -10,6 +14,8 @@
 #include "connection/ConnectionTest.h"
 #include "connection/DatabaseError.h"
 #include "connection/DatabaseSession.h"
+#include "connection/SshLogin.h"
+#include "connection/SshRoute.h"
 #include "connection/SshTunnels.h"
 
 using namespace tablemill;
@@ -114,6 +120,190 @@ TEST(Transport, AnUnknownHostKeyAndARefusedKeyAreErrorsThatNameTheSshHost) {
     profile.sslMode = QStringLiteral("VERIFY_IDENTITY");
     profile.sslCa = QStringLiteral("/etc/ssl/certs/ca-certificates.crt");
     EXPECT_TRUE(openError(profile).contains(QStringLiteral("Choose VERIFY_CA")));
+}
+
+namespace {
+
+// The test home's ~/.ssh (see TempSettings).
+QString SshDir(const TempSettings& settings) {
+    return settings.home() + QStringLiteral("/.ssh");
+}
+
+void WriteFile(const QString& path, const QString& text) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
+    file.write(text.toUtf8());
+}
+
+QString ReadFile(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+QString OpenError(const ConnectionProfile& profile) {
+    try {
+        DatabaseSession session;
+        session.open(BuildConnectionString(profile, ConnectionStringStyle::Standard));
+    } catch (const DatabaseError& e) {
+        return e.description();
+    }
+    return QString();
+}
+
+}  // namespace
+
+TEST(Transport, SshHostsResolveThroughTheConfigAsOpenSshDoesAndTheProfileWins) {
+    TempSettings settings;
+    const QString dir = SshDir(settings);
+    QDir().mkpath(dir + QStringLiteral("/conf.d"));
+    WriteFile(dir + QStringLiteral("/config"), QStringLiteral("Include conf.d/*.conf\n"
+                                                              "Host target\n"
+                                                              "  HostName db.internal\n"
+                                                              "  ProxyJump alice@a:2200,b\n"
+                                                              "  User = configured\n"
+                                                              "  Port 2222\n"
+                                                              "Match originalhost b\n"
+                                                              "  HostName b.example.com\n"
+                                                              "Host a !b\n"
+                                                              "  ProxyJump c\n"
+                                                              "  HostName a.example.com\n"
+                                                              "  Port 1\n"
+                                                              "Host *\n"
+                                                              "  User someone\n"
+                                                              "  IdentityFile ~/.ssh/all_%r\n"));
+    WriteFile(dir + QStringLiteral("/conf.d/c.conf"), QStringLiteral("Host c\n"
+                                                                     "  HostName %h.example.com\n"
+                                                                     "  IdentityFile ~/.ssh/c\n"
+                                                                     "  IdentitiesOnly yes\n"));
+    const QStringList files{dir + QStringLiteral("/config")};
+    const std::vector<SshHop> hops = SshHopsTo({"target", 0, "dbuser", {}, {}, {}}, files, "me");
+    QStringList seen;
+    for (const SshHop& hop : hops) seen << hop.user + QLatin1Char('@') + hop.name();
+    EXPECT_EQ(seen,
+              QStringList({"someone@c (c.example.com:22)", "alice@a (a.example.com:2200)",
+                           "someone@b (b.example.com:22)", "dbuser@target (db.internal:2222)"}));
+    EXPECT_EQ(hops[0].identityFiles, QStringList({dir + "/c", dir + "/all_someone"}));
+    EXPECT_TRUE(hops[0].identitiesOnly);
+    EXPECT_EQ(hops[3].identityFiles, QStringList({dir + "/all_dbuser"}));
+
+    const std::vector<SshHop> direct = SshHopsTo({"10.0.0.9", 2022, {}, {}, {}, {}}, files, "me");
+    ASSERT_EQ(direct.size(), 1u);
+    EXPECT_EQ(direct[0].name(), "10.0.0.9:2022");
+    EXPECT_EQ(direct[0].user, "someone");
+}
+
+TEST(Transport, AnAliasOfTheUsersSshConfigWhoseKeyTheUserKnowsConnectsWithoutAQuestion) {
+    TempSettings settings;
+    SshServer ssh;
+    ScratchDatabase db;
+    const QString dir = SshDir(settings);
+    QFile::copy(ssh.clientKey(), dir + QStringLiteral("/db_key"));
+    WriteFile(dir + QStringLiteral("/config"), QStringLiteral("Host db* !dbx\n"
+                                                              "  HostName 127.0.0.1\n"
+                                                              "  Port %1\n"
+                                                              "  User %2\n"
+                                                              "  IdentityFile ~/.ssh/absent\n"
+                                                              "  IdentityFile ~/.ssh/db_key\n"
+                                                              "  IdentitiesOnly yes\n"
+                                                              "Host *\n"
+                                                              "  Port 1\n")
+                                                   .arg(ssh.port())
+                                                   .arg(ssh.user()));
+    // Hashed, as Debian's ssh keeps it (HashKnownHosts yes).
+    const QString knownHosts = dir + QStringLiteral("/known_hosts");
+    WriteFile(knownHosts, "# kept by ssh\n" + ssh.knownHostsLine() + "\n");
+    ASSERT_EQ(
+        QProcess::execute(QStringLiteral("ssh-keygen"), {QStringLiteral("-q"), QStringLiteral("-H"),
+                                                         QStringLiteral("-f"), knownHosts}),
+        0);
+    const QString hashed = ReadFile(knownHosts);
+    ASSERT_TRUE(hashed.contains(QStringLiteral("\n|1|"))) << hashed.toStdString();
+
+    ConnectionProfile profile = db.profile();
+    profile.sshHost = QStringLiteral("dbssh");
+    ScriptedUser user;  // no question expected
+    user.expectMessage(kConnectionSuccessful);
+    TestConnection(user, FixedProfiles(profile, profile), Side::One);
+    EXPECT_FALSE(QFile::exists(SshKnownHostsFile())) << "the program kept a key the user has";
+    EXPECT_EQ(ReadFile(knownHosts), hashed) << "the user's known hosts were written";
+}
+
+TEST(Transport, ASendThroughAProxyJumpAliasIsExactAndEachHopIsChecked) {
+    TempSettings settings;
+    SshServer jump;
+    SshServer ssh;
+    SendBed bed;
+    const QString dir = SshDir(settings);
+    QFile::copy(jump.clientKey(), dir + QStringLiteral("/jump_key"));
+    QFile::copy(ssh.clientKey(), dir + QStringLiteral("/db_key"));
+    WriteFile(dir + QStringLiteral("/config"), QStringLiteral("Host dbjump\n"
+                                                              "  HostName 127.0.0.1\n"
+                                                              "  Port %1\n"
+                                                              "  IdentityFile %d/.ssh/jump_key\n"
+                                                              "Host dbhost\n"
+                                                              "  HostName 127.0.0.1\n"
+                                                              "  Port %2\n"
+                                                              "  ProxyJump dbjump\n"
+                                                              "  IdentityFile ~/.ssh/db_key\n")
+                                                   .arg(jump.port())
+                                                   .arg(ssh.port()));
+    WriteFile(dir + QStringLiteral("/known_hosts"), jump.knownHostsLine() + "\n");
+    bed.profiles[Side::Two].sshHost = QStringLiteral("dbhost");
+    bed.one.exec("CREATE TABLE t (id INT PRIMARY KEY, s VARCHAR(20), b BLOB)");
+    bed.one.exec("INSERT INTO t SELECT seq, CONCAT('r', seq), UNHEX(MD5(seq)) FROM seq_1_to_5000");
+
+    // The jump host's key is the user's; the database's SSH host is asked about, by its name.
+    const QString named = QStringLiteral("dbhost (127.0.0.1:%1)").arg(ssh.port());
+    bed.user.expectBoxWhere(
+        "the question to trust the SSH host behind the jump host",
+        [&](const ScriptedUser::Box& box) { return AsksToTrust(box) && box.text.contains(named); },
+        Answer::Yes);
+    bed.user.expectMessage(kConnectionSuccessful);
+    TestConnection(bed.user, bed.profiles, Side::Two);
+    EXPECT_EQ(ReadFile(SshKnownHostsFile()).count(QLatin1Char('\n')), 1);
+    bed.listBoth();
+    SendBed::select(bed.list1, {"t"});
+    const SendReport report = bed.send(Side::One);
+
+    ASSERT_EQ(report.tables.size(), 1u);
+    EXPECT_EQ(report.tables[0].rows, 5000);
+    EXPECT_EQ(MatchingRows(bed.one, bed.two, "t", {"id", "s", "b"}), 5000);
+}
+
+TEST(Transport, AWrongKeyAndAChangedHostKeyAreRefusedNamingTheAliasAndItsHost) {
+    TempSettings settings;
+    SshServer ssh;
+    ScratchDatabase db;
+    const QString dir = SshDir(settings);
+    QFile::copy(ssh.strangerKey(), dir + QStringLiteral("/wrong_key"));
+    WriteFile(dir + QStringLiteral("/config"), QStringLiteral("Host dbssh\n"
+                                                              "  HostName 127.0.0.1\n"
+                                                              "  Port %1\n"
+                                                              "  User %2\n"
+                                                              "  IdentityFile ~/.ssh/wrong_key\n")
+                                                   .arg(ssh.port())
+                                                   .arg(ssh.user()));
+    const QString knownHosts = dir + QStringLiteral("/known_hosts");
+    WriteFile(knownHosts, "# kept by ssh\n" + ssh.changedKnownHostsLine() + "\n");
+    ConnectionProfile profile = db.profile();
+    profile.sshHost = QStringLiteral("dbssh");
+    const QString host = QStringLiteral("SSH host dbssh (127.0.0.1:%1): ").arg(ssh.port());
+
+    AnswerAllUser yes;  // even someone who would trust anything is not asked
+    const SshTunnelScope trusting(&yes);
+    const QString changed = OpenError(profile);
+    EXPECT_TRUE(changed.startsWith(host + QStringLiteral("its host key (ssh-ed25519 SHA256:")))
+        << changed.toStdString();
+    EXPECT_TRUE(changed.contains(
+        QStringLiteral("is not the one kept for it in %1, line 2.").arg(knownHosts)))
+        << changed.toStdString();
+
+    WriteFile(knownHosts, ssh.knownHostsLine() + "\n");
+    EXPECT_EQ(OpenError(profile),
+              host + QStringLiteral("it refused user %1 with %2/wrong_key.").arg(ssh.user(), dir));
+    // The profile's own key wins over the config's.
+    profile.sshKey = ssh.clientKey();
+    EXPECT_EQ(OpenError(profile), QString());
 }
 
 TEST(Transport, ADroppedTunnelIsAnErrorThatNamesTheSshHost) {

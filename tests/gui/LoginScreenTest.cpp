@@ -2,10 +2,12 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -14,10 +16,12 @@
 #include "SshServer.h"
 #include "TestServer.h"
 #include "app/LocationTexts.h"
+#include "app/QtUserInterface.h"
 #include "app/Twips.h"
 #include "connection/ConnectionOptionsDialog.h"
 #include "connection/ConnectionTest.h"
 #include "connection/Form1.h"
+#include "connection/SshTunnels.h"
 #include "tables/Form2.h"
 
 using namespace tablemill;
@@ -258,7 +262,8 @@ TEST(LoginScreen, TheSocketAndTlsModeSavedForAProfileAreUsedWhenItConnects) {
 
 namespace {
 
-// Fills the connection options dialog that Ctrl+O opens in the panel of `side`, and presses OK.
+// Fills the connection options dialog that Ctrl+O opens in the panel of `side`, and presses OK
+// (unless `fill` closed it).
 void SetOptions(Form1& login, Side side,
                 const std::function<void(ConnectionOptionsDialog&)>& fill) {
     // A shortcut works in the active window only.
@@ -272,7 +277,7 @@ void SetOptions(Form1& login, Side side,
         poll.stop();
         fill(*dialog);
         filled = true;
-        dialog->accept();
+        if (dialog->isVisible()) dialog->accept();
     });
     poll.start(10);
     QWidget* database = login.field(side, ProfileField::Database);
@@ -325,4 +330,45 @@ TEST(LoginScreen, ConnectionOptionsReachASocketAndAnSshTunnelAndThePanelsSaySo) 
     Click(login, "PushButton1");
     Click(login, "PushButton2");
     EXPECT_EQ(world.windows().form2().list(Side::Two).entries(), QStringList({"through_ssh"}));
+}
+
+TEST(LoginScreen, EnterPressesTheFocusedButtonAndThePanelsTellOfTheirOptions) {
+    ScratchDatabase db;
+    GuiWorld world;
+    Form1& login = world.windows().form1();
+    login.show();
+    world.enterProfile(Side::One, db.profile());
+    for (const char* panel : {"Frame1", "Frame2"}) {
+        const QString tip = Find<QGroupBox>(login, panel)->toolTip();
+        EXPECT_TRUE(tip.contains("Connection options") && tip.contains("Ctrl+O"))
+            << tip.toStdString();
+    }
+
+    world.user.expectMessage(kConnectionSuccessful);
+    auto* test = Find<QPushButton>(login, "PushButton3");
+    test->setFocus();
+    QTest::keyClick(test, Qt::Key_Return);
+    EXPECT_EQ(world.user.pendingExpectations(), 0) << "Enter did not press the button";
+
+    // In the options dialog Enter presses the focused Cancel, not OK: nothing is kept.
+    SetOptions(login, Side::One, [](ConnectionOptionsDialog& d) {
+        d.field(ProfileField::SshHost)->setText(QStringLiteral("dbjump"));
+        auto* buttons = d.findChild<QDialogButtonBox*>();
+        QPushButton* cancel = buttons->button(QDialogButtonBox::Cancel);
+        cancel->setFocus();
+        QTest::keyClick(cancel, Qt::Key_Return);
+        EXPECT_FALSE(d.isVisible());
+    });
+    EXPECT_EQ(world.settings.value("MySshHost"), "<absent>");
+}
+
+TEST(MessageBoxDefault, TheSshTrustQuestionDefaultsToNoAndTheOverwriteQuestionToYes) {
+    QMessageBox trust;
+    SetUpMessageBox(trust, TrustHostQuestion("dbjump (10.0.0.1:22)", "ssh-ed25519 SHA256:x"),
+                    kAppTitle, Buttons::YesNo, Icon::Warning);
+    EXPECT_EQ(trust.defaultButton(), trust.button(QMessageBox::No));
+    QMessageBox overwrite;
+    SetUpMessageBox(overwrite, "Would you like to overwrite t?", "Overwrite?", Buttons::YesNo,
+                    Icon::None);
+    EXPECT_EQ(overwrite.defaultButton(), overwrite.button(QMessageBox::Yes));
 }

@@ -110,6 +110,22 @@ void SshServer::kill() {
     process_.waitForFinished(10000);
 }
 
+QString SshServer::publicKey(const QString& path) {
+    QFile file(path + QStringLiteral(".pub"));
+    if (!file.open(QIODevice::ReadOnly)) throw std::runtime_error("cannot read a public key");
+    return QString::fromLatin1(file.readAll()).split(u' ').mid(0, 2).join(u' ');
+}
+
+QString SshServer::knownHostsLine() const {
+    return QStringLiteral("[127.0.0.1]:%1 %2")
+        .arg(QString::number(port_), publicKey(dir_.filePath(QStringLiteral("host_key"))));
+}
+
+QString SshServer::changedKnownHostsLine() const {
+    return QStringLiteral("[127.0.0.1]:%1 %2")
+        .arg(QString::number(port_), publicKey(strangerKey()));
+}
+
 ConnectionProfile SshServer::through(ConnectionProfile profile) const {
     profile.sshHost = QStringLiteral("127.0.0.1");
     profile.sshPort = QString::number(port_);

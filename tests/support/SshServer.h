@@ -23,6 +23,12 @@ class SshServer {
     // A key of the right kind that the server does not accept.
     QString strangerKey() const { return dir_.filePath(QStringLiteral("stranger_key")); }
     QString user() const { return user_; }
+    // "ssh-ed25519 AAAA..." of the key file `path` (its .pub beside it).
+    static QString publicKey(const QString& path);
+    // The known hosts line of this server's host key, as OpenSSH writes it for its port.
+    QString knownHostsLine() const;
+    // The same name with another key: what a changed host key looks like.
+    QString changedKnownHostsLine() const;
     // `profile` reached through this server with the client key.
     ConnectionProfile through(ConnectionProfile profile) const;
 

@@ -1,19 +1,30 @@
 #include "TempSettings.h"
 
+#include <QDir>
+
 namespace tablemill::test {
+
+ScopedEnv::ScopedEnv(const char* name, const QByteArray& value, bool set)
+    : name_(name), previous_(qgetenv(name)), had_(qEnvironmentVariableIsSet(name)) {
+    if (set)
+        qputenv(name_, value);
+    else
+        qunsetenv(name_);
+}
+
+ScopedEnv::~ScopedEnv() {
+    if (had_)
+        qputenv(name_, previous_);
+    else
+        qunsetenv(name_);
+}
 
 TempSettings::TempSettings()
     : store_(dir_.path()),
-      previousXdg_(qgetenv("XDG_CONFIG_HOME")),
-      hadXdg_(qEnvironmentVariableIsSet("XDG_CONFIG_HOME")) {
-    qputenv("XDG_CONFIG_HOME", dir_.path().toLocal8Bit());
-}
-
-TempSettings::~TempSettings() {
-    if (hadXdg_)
-        qputenv("XDG_CONFIG_HOME", previousXdg_);
-    else
-        qunsetenv("XDG_CONFIG_HOME");
+      xdg_("XDG_CONFIG_HOME", dir_.path().toLocal8Bit()),
+      home_("HOME", dir_.filePath(QStringLiteral("home")).toLocal8Bit()),
+      agent_("SSH_AUTH_SOCK", {}, false) {
+    QDir().mkpath(home() + QStringLiteral("/.ssh"));
 }
 
 QString TempSettings::value(const QString& key, const QString& absent) const {

@@ -13,7 +13,7 @@ constexpr unsigned kClientError = 2000;  // CR_UNKNOWN_ERROR
 constexpr unsigned int kMySqlPort = 3306;
 
 SshTarget TargetOf(const ConnectionParameters& params) {
-    SshTarget target{params.sshHost,      22, params.sshUser, params.sshKey, params.sshPassword,
+    SshTarget target{params.sshHost,      0, params.sshUser, params.sshKey, params.sshPassword,
                      params.sshPassphrase};
     if (!params.sshPort.isEmpty()) {
         bool ok = false;

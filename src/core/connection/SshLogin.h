@@ -8,19 +8,20 @@ struct ssh_session_struct;
 
 namespace tablemill {
 
-// An SSH account a profile reaches its server through.
+struct SshHop;
+
+// An SSH account a profile reaches its server through, as the profile writes it; the user's
+// ~/.ssh/config may add to it (see SshHopsTo).
 struct SshTarget {
-    QString host;
-    int port = 22;
-    QString user;        // the local user's name when empty
-    QString key;         // private key file; none: the SSH agent and the default keys
+    QString host;        // a host name, an address or a Host alias of ~/.ssh/config
+    int port = 0;        // 0: the config's, or 22
+    QString user;        // empty: the config's, or the local user's name
+    QString key;         // private key file; none: the SSH agent and the config's or default keys
     QString password;    // the account's password
     QString passphrase;  // the key file's passphrase
-    // "host:port" as errors name it.
-    QString name() const;
 };
 
-// Asked when the host's key is not in the known hosts file: true to trust it (and keep it).
+// Asked when no known hosts file holds the host's key: true to trust it (and keep it).
 using HostKeyQuestion = std::function<bool(const QString& host, const QString& fingerprint)>;
 
 struct SshSessionFree {
@@ -28,13 +29,15 @@ struct SshSessionFree {
 };
 using SshSessionPtr = std::unique_ptr<ssh_session_struct, SshSessionFree>;
 
-// The known hosts file of Tablemill: beside the settings file (the user's own ~/.ssh is left
-// alone, and a test's private settings folder holds its own).
+// The known hosts file of Tablemill: beside the settings file. The keys a user trusts here are
+// kept in it; the user's own ~/.ssh files are read, never written.
 QString SshKnownHostsFile();
 
-// Connects, checks the host's key against `knownHostsFile` and logs in. Throws DatabaseError
-// naming the SSH host: unreachable, unknown or changed host key, refused key or password.
-SshSessionPtr SshLogin(const SshTarget& target, const QString& knownHostsFile,
-                       const HostKeyQuestion& ask);
+// Connects to `hop` (through `fd`, a socket already leading to it, when not -1: the session
+// then owns it), checks the host's key against Tablemill's `ownKnownHosts` and the user's and
+// system's known hosts, and logs in. Throws DatabaseError naming the hop: unreachable, unknown
+// or changed host key, refused key or password.
+SshSessionPtr SshLogin(const SshHop& hop, const QString& ownKnownHosts, const HostKeyQuestion& ask,
+                       int fd = -1);
 
 }  // namespace tablemill

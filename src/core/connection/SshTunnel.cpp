@@ -1,5 +1,6 @@
 #include "SshTunnel.h"
 
+#include <fcntl.h>
 #include <libssh/libssh.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -10,9 +11,10 @@
 #include <QByteArray>
 #include <atomic>
 #include <mutex>
+#include <thread>
 #include <vector>
 
-#include "DatabaseError.h"
+#include "SshRoute.h"
 
 namespace tablemill {
 
@@ -59,6 +61,9 @@ class SshTunnel::Pump {
     ~Pump();
 
     void run();
+    // Forwards `fd` (a socket of our own, not a client of the listener) before the pump runs:
+    // the way to the next SSH host of a jump. Empty when done, or why it failed.
+    QString adopt(int fd);
     void stop() {
         stopping_ = true;
         const quint64 one = 1;
@@ -113,7 +118,7 @@ void SshTunnel::Pump::drop(const QString& why) {
     // listener refuses new sessions instead of letting them wait.
     for (Forward& forward : forwards_) finish(forward);
     forwards_.clear();
-    ::close(listenFd_);
+    if (listenFd_ >= 0) ::close(listenFd_);
     listenFd_ = -1;
 }
 
@@ -126,6 +131,20 @@ void SshTunnel::Pump::finish(Forward& forward) {
     if (forward.fd >= 0) ::close(forward.fd);
     forward.fd = -1;
     forward.done = true;
+}
+
+QString SshTunnel::Pump::adopt(int fd) {
+    ssh_channel channel = ssh_channel_new(session_.get());
+    const QByteArray host = host_.toUtf8();
+    if (channel &&
+        ssh_channel_open_forward(channel, host.constData(), port_, "127.0.0.1", 0) == SSH_OK) {
+        forwards_.push_back({fd, channel, {}, false});
+        return {};
+    }
+    const QString why = QString::fromUtf8(ssh_get_error(session_.get()));
+    if (channel) ssh_channel_free(channel);
+    ::close(fd);
+    return why.isEmpty() ? QStringLiteral("the channel was refused") : why;
 }
 
 void SshTunnel::Pump::accept() {
@@ -249,32 +268,78 @@ void SshTunnel::Pump::run() {
     }
 }
 
-SshTunnel::SshTunnel(const SshTarget& target, const QString& targetHost, int targetPort,
-                     const HostKeyQuestion& ask)
-    : target_(target) {
-    SshSessionPtr session = SshLogin(target, SshKnownHostsFile(), ask);
-    const int listenFd = Listen(&localPort_);
-    if (listenFd < 0) {
-        throw DatabaseError(
-            2000,
-            QStringLiteral("SSH host %1: no loopback port for the tunnel.").arg(target.name()));
+// A pump on its thread; stopped and joined when it goes.
+class SshTunnel::Running {
+  public:
+    explicit Running(std::unique_ptr<Pump> pump) : pump_(std::move(pump)) {}
+    void start() {
+        thread_ = std::thread([pump = pump_.get()] { pump->run(); });
     }
-    pump_ =
-        std::make_unique<Pump>(std::move(session), listenFd, targetHost, targetPort, target.name());
-    thread_ = std::thread([pump = pump_.get()] { pump->run(); });
+    ~Running() {
+        pump_->stop();
+        if (thread_.joinable()) thread_.join();
+    }
+    Running(const Running&) = delete;
+    Running& operator=(const Running&) = delete;
+    Pump& pump() { return *pump_; }
+
+  private:
+    std::unique_ptr<Pump> pump_;
+    std::thread thread_;
+};
+
+// A socket to `next` through the logged-in `session` of `hop`, moved by a pump of its own.
+int SshTunnel::jump(SshSessionPtr session, const SshHop& hop, const SshHop& next) {
+    int pair[2];
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0) {
+        FailAt(hop, QStringLiteral("no socket for the jump to %1.").arg(next.name()));
+    }
+    ::fcntl(pair[0], F_SETFL, ::fcntl(pair[0], F_GETFL) | O_NONBLOCK);
+    auto running = std::make_unique<Running>(
+        std::make_unique<Pump>(std::move(session), -1, next.host, next.port, hop.name()));
+    const QString why = running->pump().adopt(pair[0]);
+    if (!why.isEmpty()) {
+        ::close(pair[1]);
+        FailAt(hop, QStringLiteral("it could not open a connection to the next SSH host, %1: %2")
+                        .arg(next.name(), why));
+    }
+    running->start();
+    jumps_.push_back(std::move(running));
+    return pair[1];
+}
+
+SshTunnel::SshTunnel(const SshTarget& target, const QString& targetHost, int targetPort,
+                     const HostKeyQuestion& ask) {
+    const std::vector<SshHop> hops = SshHopsTo(target);
+    int fd = -1;
+    for (size_t i = 0; i + 1 < hops.size(); ++i) {
+        fd = jump(SshLogin(hops[i], SshKnownHostsFile(), ask, fd), hops[i], hops[i + 1]);
+    }
+    const SshHop& last = hops.back();
+    SshSessionPtr session = SshLogin(last, SshKnownHostsFile(), ask, fd);
+    const int listenFd = Listen(&localPort_);
+    if (listenFd < 0) FailAt(last, QStringLiteral("no loopback port for the tunnel."));
+    main_ = std::make_unique<Running>(
+        std::make_unique<Pump>(std::move(session), listenFd, targetHost, targetPort, last.name()));
+    main_->start();
 }
 
 SshTunnel::~SshTunnel() {
-    pump_->stop();
-    thread_.join();
+    // The way in first: the jumps it went through still carry its goodbye.
+    main_.reset();
+    while (!jumps_.empty()) jumps_.pop_back();
 }
 
 QString SshTunnel::dropReason() const {
-    return pump_->dropReason();
+    QString reason = main_->pump().dropReason();
+    for (const auto& jump : jumps_) {
+        if (reason.isEmpty()) reason = jump->pump().dropReason();
+    }
+    return reason;
 }
 
 QString SshTunnel::channelProblem() const {
-    return pump_->channelProblem();
+    return main_->pump().channelProblem();
 }
 
 QString WithTunnelNote(const SshTunnel* tunnel, const QString& text, bool opening) {

@@ -2,7 +2,7 @@
 
 #include <QString>
 #include <memory>
-#include <thread>
+#include <vector>
 
 #include "SshLogin.h"
 
@@ -10,7 +10,9 @@ namespace tablemill {
 
 // One SSH connection and a loopback port: every connection made to the port becomes a forwarded
 // channel (direct-tcpip) to the target host and port as the SSH host sees them. A thread of its
-// own moves the bytes; the SSH session is used by that thread only once the tunnel runs.
+// own moves the bytes; the SSH session is used by that thread only once the tunnel runs. Through
+// jump hosts (ProxyJump), each jump host's session carries the next one's over a socket pair,
+// moved by a thread of its own in the same way.
 class SshTunnel {
   public:
     // Logs in (see SshLogin) and starts listening. Throws DatabaseError naming the SSH host.
@@ -21,7 +23,6 @@ class SshTunnel {
     SshTunnel& operator=(const SshTunnel&) = delete;
 
     quint16 localPort() const { return localPort_; }
-    const SshTarget& target() const { return target_; }
     // Why the SSH connection ended; empty while it stands.
     QString dropReason() const;
     // Why the last forwarded connection could not be opened; empty when none failed.
@@ -30,10 +31,12 @@ class SshTunnel {
     class Pump;
 
   private:
-    SshTarget target_;
+    class Running;
+    int jump(SshSessionPtr session, const SshHop& hop, const SshHop& next);
+
     quint16 localPort_ = 0;
-    std::unique_ptr<Pump> pump_;
-    std::thread thread_;
+    std::vector<std::unique_ptr<Running>> jumps_;  // the jump hosts' pumps, in order
+    std::unique_ptr<Running> main_;
 };
 
 // `text` (a client library error) with what the tunnel knows of the failure, so the error names

@@ -39,7 +39,9 @@ QWidget* Create(ControlKind kind, const QString& caption, QWidget* parent) {
             return new TextBox(parent);
         case ControlKind::PushButton: {
             auto* button = new QPushButton(caption, parent);
-            button->setAutoDefault(false);
+            // Enter presses the focused button, as Space does (and as Windows has it); outside a
+            // dialog Qt does so only for an auto-default button.
+            button->setAutoDefault(true);
             return button;
         }
         case ControlKind::List: {

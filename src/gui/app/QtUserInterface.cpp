@@ -52,7 +52,8 @@ void SetUpMessageBox(QMessageBox& box, const QString& text, const QString& title
     box.setIcon(ToQt(icon));
     if (buttons == Buttons::YesNo) {
         box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
-        box.setDefaultButton(QMessageBox::Yes);
+        // A question with a warning (trust this SSH host?) is not answered Yes by a stray Enter.
+        box.setDefaultButton(icon == Icon::Warning ? QMessageBox::No : QMessageBox::Yes);
     } else {
         box.setStandardButtons(QMessageBox::Ok);
     }

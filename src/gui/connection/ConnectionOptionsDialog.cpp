@@ -60,16 +60,20 @@ ConnectionOptionsDialog::ConnectionOptionsDialog(SettingsStore& settings, Side s
     form_->addRow(QString(), compression_);
     form_->addRow(Heading(QStringLiteral("SSH tunnel")));
     addField(ProfileField::SshHost, QStringLiteral("SSH host:"))
-        ->setPlaceholderText(QStringLiteral("empty: no tunnel"));
+        ->setPlaceholderText(QStringLiteral("empty: no tunnel; a name of ~/.ssh/config works"));
     addField(ProfileField::SshPort, QStringLiteral("SSH port:"))
-        ->setPlaceholderText(QStringLiteral("22"));
-    addField(ProfileField::SshUser, QStringLiteral("SSH user:"));
+        ->setPlaceholderText(QStringLiteral("~/.ssh/config's, or 22"));
+    addField(ProfileField::SshUser, QStringLiteral("SSH user:"))
+        ->setPlaceholderText(QStringLiteral("~/.ssh/config's, or your own"));
     addField(ProfileField::SshKey, QStringLiteral("Private key file:"))
-        ->setPlaceholderText(QStringLiteral("empty: the SSH agent or ~/.ssh"));
+        ->setPlaceholderText(QStringLiteral("empty: the SSH agent, ~/.ssh/config's or ~/.ssh's"));
     addField(ProfileField::SshPassphrase, QStringLiteral("Key passphrase:"), true);
     addField(ProfileField::SshPassword, QStringLiteral("SSH password:"), true);
-    auto* note = new QLabel(
-        QStringLiteral("Server and port on the login screen are then as the SSH host sees them."));
+    auto* note = new QLabel(QStringLiteral(
+        "Server and port on the login screen are then as the SSH host sees them. The SSH host "
+        "is looked up in your ~/.ssh/config (HostName, Port, User, IdentityFile, ProxyJump) as "
+        "ssh does; a port, user or key set here wins over it. Host keys in your "
+        "~/.ssh/known_hosts are trusted without a question."));
     note->setWordWrap(true);
     form_->addRow(note);
 

@@ -70,6 +70,11 @@ const char* FrameName(Side side) {
     return side == Side::One ? "Frame1" : "Frame2";
 }
 
+// The panels' only sign of their connection options; their fields show it too.
+const QString kPanelToolTip = QStringLiteral(
+    "Connection options (Unix socket, TLS, compression, SSH tunnel): right-click this panel, or "
+    "press Ctrl+O in it.");
+
 constexpr ProfileField kFields[] = {ProfileField::Server, ProfileField::User,
                                     ProfileField::Password, ProfileField::Database,
                                     ProfileField::Port};
@@ -129,6 +134,7 @@ Form1::Form1(Windows& windows)
         connect(options, &QAction::triggered, this, [this, side] { openConnectionOptions(side); });
         control(FrameName(side))->addAction(options);
         control(FrameName(side))->setContextMenuPolicy(Qt::ActionsContextMenu);
+        control(FrameName(side))->setToolTip(kPanelToolTip);
         connect(field(side, ProfileField::Server), &QLineEdit::textChanged, this,
                 [this, side] { showRoute(side); });
     }
