@@ -13,7 +13,11 @@
 #include <QUuid>
 
 #include "CliProcess.h"
+#include "ScriptedUser.h"
 #include "TestServer.h"
+#include "tables/MySQLTables.h"
+#include "tables/SendTables.h"
+#include "tables/TableList.h"
 
 using namespace tablemill;
 using namespace tablemill::test;
@@ -366,4 +370,49 @@ TEST_F(CliSend, ASliceArrivesUnderItsNewNameWithItsKeysAndLeavesBothOrdersAlone)
     EXPECT_FALSE(destinationTables().contains("orders_bad"));
     const CliRun twoTables = RunCli({"send", "1", "orders", "kept", "--as", "x"});
     EXPECT_EQ(twoTables.exitCode, 2);
+}
+
+TEST_F(CliSend, TheWindowAndTheCommandLineMakeOneReportOfOneRequest) {
+    source.exec("CREATE TABLE broken (e ENUM('a','b'))");
+    source.exec("INSERT INTO broken VALUES ('a'), ('b')");
+    source.exec("SET SESSION sql_mode = ''");
+    source.exec("UPDATE broken SET e = 'no such member' WHERE e = 'b'");
+    const auto reset = [this] {
+        destination.exec("DROP TABLE IF EXISTS fresh, broken, kept");
+        destination.exec("CREATE TABLE kept (id INT, name VARCHAR(20))");
+        destination.exec("INSERT INTO kept VALUES (99, 'old')");
+    };
+    // The window: the three tables selected, Yes to the question, the refusal in its box.
+    FixedProfiles profiles{source.profile(), destination.profile()};
+    TableList list1;
+    TableList list2;
+    ScriptedUser user;
+    AddTablesToMySQLList(user, list1, source.connectionString());
+    AddTablesToMySQLList(user, list2, destination.connectionString());
+    for (int i = 0; i < list1.count(); ++i)
+        list1.setSelected(i, QStringList({"broken", "fresh", "kept"}).contains(list1.text(i)));
+    list1.setCurrentIndex(0);
+    user.expectOverwrite("kept", Answer::Yes);
+    user.expectRuntimeError("Data truncated");
+    const SendReport window = SendTables(user, profiles, list1, list2, Side::One);
+    reset();
+    const CliRun cli = RunCli({"send", "1", "-y", "--json", "kept", "fresh", "broken"});
+    EXPECT_EQ(cli.exitCode, 1) << cli.err.toStdString();
+    const QJsonArray tables = Json(cli)["tables"].toArray();
+    ASSERT_EQ(static_cast<size_t>(tables.size()), window.tables.size());
+    const QStringList results = {"copied", "skipped", "not_sent", "failed"};
+    for (qsizetype i = 0; i < tables.size(); ++i) {
+        const QJsonObject line = tables[i].toObject();
+        const TableOutcome& outcome = window.tables[static_cast<size_t>(i)];
+        const std::string name = outcome.table.toStdString();
+        EXPECT_EQ(line["table"].toString(), outcome.table);
+        EXPECT_EQ(line["result"].toString(), results[static_cast<int>(outcome.result)]) << name;
+        EXPECT_EQ(line["rows"].toInteger(), outcome.rows) << name;
+        EXPECT_EQ(line["bytes"].toInteger(), outcome.bytes) << name;
+        EXPECT_EQ(line["replaced"].toBool(), outcome.replaced) << name;
+        EXPECT_EQ(line["error"].toObject()["number"].toInt(),
+                  static_cast<int>(outcome.failure.number))
+            << name;
+    }
+    EXPECT_EQ(window.tables.back().result, TableResult::Failed);
 }

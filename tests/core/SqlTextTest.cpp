@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
+#include "connection/DatabaseError.h"
 #include "transfer/ObjectStatement.h"
 #include "transfer/RowCopy.h"
 #include "transfer/SchemaCopy.h"
+#include "transfer/SendOrder.h"
 #include "transfer/SqlText.h"
+#include "transfer/TableDefinition.h"
+#include "transfer/WriterPolicy.h"
 
 using namespace tablemill;
 
@@ -131,4 +135,74 @@ TEST(ObjectStatement, DefinersNamesAndStatusChangeOnlyWhereTheyStand) {
               "'ENABLE' DO SELECT 'ENABLE'");
     EXPECT_EQ(EventDisabled("CREATE EVENT e ON SCHEDULE EVERY 1 DAY ENABLE DO SELECT 1"),
               "CREATE EVENT e ON SCHEDULE EVERY 1 DAY DISABLE DO SELECT 1");
+}
+
+TEST(TableDefinition, KeepsThePrimaryKeyAndLeavesOtherKeysAndForeignKeysForLater) {
+    const TableDefinition d = TableDefinition::Parse(
+        "CREATE TABLE `o``rders` (\n"
+        "  `id` int(11) NOT NULL AUTO_INCREMENT,\n"
+        "  `note` varchar(20) DEFAULT 'a,b (c)' COMMENT 'KEY `x` (`y`), FOREIGN KEY',\n"
+        "  `customer` int(11) DEFAULT NULL,\n"
+        "  PRIMARY KEY (`id`),\n"
+        "  UNIQUE KEY `by_note` (`note`),\n"
+        "  KEY `by_customer` (`customer`),\n"
+        "  CONSTRAINT `to_customer` FOREIGN KEY (`customer`) REFERENCES `other`.`customers` "
+        "(`id`)\n"
+        ") ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 PARTITION BY HASH (`id`) PARTITIONS 2",
+        false);
+    const QString create = d.create("copy", false);
+    EXPECT_TRUE(create.startsWith("CREATE TABLE `copy` (\n  `id` int(11) NOT NULL AUTO_INCREMENT"));
+    EXPECT_TRUE(create.contains("DEFAULT 'a,b (c)' COMMENT 'KEY `x` (`y`), FOREIGN KEY'"));
+    EXPECT_TRUE(create.contains("PRIMARY KEY (`id`)"));
+    EXPECT_FALSE(create.contains("by_note") || create.contains("to_customer"));
+    EXPECT_TRUE(create.endsWith("PARTITION BY HASH (`id`) PARTITIONS 2"));
+    EXPECT_EQ(d.addSecondaryKeys("copy"),
+              "ALTER TABLE `copy` ADD UNIQUE KEY `by_note` (`note`), ADD KEY `by_customer` "
+              "(`customer`)");
+    EXPECT_TRUE(d.addForeignKeys("copy").startsWith("ALTER TABLE `copy` ADD CONSTRAINT"));
+    EXPECT_EQ(d.referencedTables(), QStringList({"customers"}));
+    EXPECT_TRUE(d.referencesOtherDatabase());
+    // A counting column outside the primary key needs its key from the start.
+    const TableDefinition counted = TableDefinition::Parse(
+        "CREATE TABLE `t` (\n  `a` int NOT NULL,\n  `n` int NOT NULL AUTO_INCREMENT,\n"
+        "  PRIMARY KEY (`a`),\n  KEY `n` (`n`)\n) ENGINE=InnoDB",
+        false);
+    EXPECT_TRUE(counted.create("t", false).contains("KEY `n` (`n`)"));
+    EXPECT_TRUE(counted.addSecondaryKeys("t").isEmpty());
+    EXPECT_THROW(TableDefinition::Parse("CREATE TABLE t (a int)", false), DatabaseError);
+    const TableDefinition view = TableDefinition::Parse(
+        "CREATE ALGORITHM=UNDEFINED DEFINER=`u`@`%` SQL SECURITY DEFINER VIEW `v` AS select 1 "
+        "AS `VIEW`",
+        true);
+    EXPECT_EQ(view.create("w", false),
+              "CREATE ALGORITHM=UNDEFINED DEFINER=`u`@`%` SQL SECURITY DEFINER VIEW `w` AS "
+              "select 1 AS `VIEW`");
+}
+
+TEST(SendOrder, SequencesFirstThenTablesBeforeTheTablesTheyPointAtThenViewsInReadingOrder) {
+    SourceCatalog catalog;
+    catalog.sequences = {"seq"};
+    catalog.views = {{"v_outer", {"v_inner", "a"}}, {"v_inner", {"a"}}};
+    // In the destination, `b` points at `a`: the copy of `b` (keys added at the end) goes first.
+    const References references = {{"b", "a"}};
+    const QStringList order =
+        FullStructureOrder({"v_outer", "a", "v_inner", "b", "seq", "c"}, catalog, references);
+    EXPECT_EQ(order, QStringList({"seq", "b", "a", "c", "v_inner", "v_outer"}));
+    EXPECT_EQ(StartsAlone(order, catalog, references),
+              std::vector<bool>({false, true, true, false, false, false}));
+}
+
+TEST(WriterPolicy, ChoosesFromTheDestinationsProcessorsUnlessAskedAndKeepsSmallTablesToOne) {
+    const WriterPolicy chosen{0, 8, 1};
+    EXPECT_EQ(chosen.sessions(), 4);
+    EXPECT_EQ(chosen.forTable(WriterPolicy::kParallelRows - 1), 1);
+    EXPECT_EQ(chosen.forTable(WriterPolicy::kParallelRows), 4);
+    EXPECT_EQ((WriterPolicy{0, 2, 1}).sessions(), 1);
+    EXPECT_EQ((WriterPolicy{0, 64, 1}).sessions(), 4);
+    // Tables at once share the estimate; what is asked stands.
+    EXPECT_EQ((WriterPolicy{0, 8, 0}).tablesAtOnce(), 4);
+    EXPECT_EQ((WriterPolicy{0, 8, 0}).sessions(), 1);
+    EXPECT_EQ((WriterPolicy{0, 8, 2}).sessions(), 2);
+    EXPECT_EQ((WriterPolicy{3, 1, 2}).forTable(1'000'000), 3);
+    EXPECT_EQ(WriterPolicy::Single().forTable(1'000'000), 1);
 }

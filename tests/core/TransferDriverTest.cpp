@@ -327,6 +327,7 @@ class FirstStart : public SendObserver {
 
 struct JobsRun {
     std::vector<TableOutcome> tables;
+    std::vector<SendFailure> failures;
     QStringList contents;  // each destination table's rows
     int boxesBeforeFirstStart = -1;
 };
@@ -356,7 +357,9 @@ JobsRun SendWithJobs(int jobs) {
     options.observer = &first;
     options.jobs = jobs;
     JobsRun run;
-    run.tables = bed.send(Side::One, options).tables;
+    const SendReport report = bed.send(Side::One, options);
+    run.tables = report.tables;
+    run.failures = report.failures;
     run.boxesBeforeFirstStart = first.boxes();
     for (const QString& table : bed.two.tables()) {
         run.contents.append(
@@ -386,6 +389,19 @@ TEST(SendTables, SeveralTablesAtOnceEndAsOneAfterAnotherWithEveryQuestionFirst) 
         EXPECT_EQ(a.replaced, b.replaced) << a.table.toStdString();
         EXPECT_EQ(a.failure.number, b.failure.number) << a.table.toStdString();
         EXPECT_EQ(a.failure.description, b.failure.description) << a.table.toStdString();
+        EXPECT_EQ(a.failure.side, b.failure.side) << a.table.toStdString();
+        // Every other finding of the report but the times.
+        EXPECT_EQ(std::tie(a.target, a.answeredBy, a.destinationHad, a.started, a.madeNew,
+                           a.oldGone, a.expectedRows, a.differingRows, a.snapshot, a.triggers),
+                  std::tie(b.target, b.answeredBy, b.destinationHad, b.started, b.madeNew,
+                           b.oldGone, b.expectedRows, b.differingRows, b.snapshot, b.triggers))
+            << a.table.toStdString();
+    }
+    ASSERT_EQ(atOnce.failures.size(), inTurn.failures.size());
+    for (size_t i = 0; i < atOnce.failures.size(); ++i) {
+        EXPECT_EQ(atOnce.failures[i].operation, inTurn.failures[i].operation);
+        EXPECT_EQ(atOnce.failures[i].table, inTurn.failures[i].table);
+        EXPECT_EQ(atOnce.failures[i].failure.number, inTurn.failures[i].failure.number);
     }
     EXPECT_EQ(atOnce.tables.back().result, TableResult::Failed);
 }
