@@ -23,10 +23,10 @@ TEST(SendOutcomes, ExitsZeroOnlyWhenEveryTableWasDoneAsAskedAndNothingFailed) {
         for (TableNote& note : notes) outcomes.add(std::move(note));
         return outcomes.exitStatus(failed);
     };
-    EXPECT_EQ(status({Note("a", TableResult::Copied),
-                      Note("b", TableResult::Skipped, AnsweredBy::Option),
-                      Note("c", TableResult::Skipped, AnsweredBy::Person)}),
-              0);
+    EXPECT_EQ(
+        status({Note("a", TableResult::Copied), Note("b", TableResult::Skipped, AnsweredBy::Option),
+                Note("c", TableResult::Skipped, AnsweredBy::Person)}),
+        0);
     // Kept because nobody could be asked, or a stop at the question: not done.
     EXPECT_EQ(status({Note("a", TableResult::Skipped, AnsweredBy::NoOneToAsk)}), 1);
     EXPECT_EQ(status({Note("a", TableResult::Skipped, AnsweredBy::Interrupted)}), 1);

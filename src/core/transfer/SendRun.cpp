@@ -96,8 +96,7 @@ SendReport SendRun::run() {
         while (firstView < static_cast<qsizetype>(tables.size()) &&
                !(full() && catalog_.views.contains(tables[static_cast<size_t>(firstView)].table)))
             ++firstView;
-        const bool atOnce = writerPolicy().tablesAtOnce() > 1 && bothOpen() && !setup_.sameDatabase;
-        const bool carryOn = atOnce ? sendAtOnce(tables, firstView) : sendInTurn(tables, firstView);
+        const bool carryOn = sendTables(tables, firstView);
         addForeignKeys();
         sendObjects(true, carryOn && !report_.interrupted);
         report_.definers = definers_.changes();
@@ -106,25 +105,6 @@ SendReport SendRun::run() {
     report_.failures = log_.failures();
     report_.milliseconds = qMax<qint64>(0, clock.elapsed() - waited_);
     return report_;
-}
-
-bool SendRun::sendInTurn(const std::vector<TableChoice>& tables, qsizetype firstView) {
-    const int count = static_cast<int>(tables.size());
-    // Once a statement has been refused nothing more is written, so later tables are neither
-    // asked about nor replaced: a confirmed overwrite never loses a table without its copy.
-    bool carryOn = true;
-    for (int k = 0; k <= count; ++k) {
-        if (k == firstView) sendObjects(false, carryOn);
-        if (k == count) break;
-        TableOutcome outcome;
-        outcome.table = tables[static_cast<size_t>(k)].table;
-        outcome.target = tables[static_cast<size_t>(k)].target();
-        if (carryOn && stopRequested()) report_.interrupted = true;
-        if (carryOn && !report_.interrupted) carryOn = copy(outcome, k + 1, count);
-        report_.tables.push_back(outcome);
-        log_.tableEnded(outcome);
-    }
-    return carryOn;
 }
 
 void SendRun::planAll(const std::vector<TableChoice>& tables) {

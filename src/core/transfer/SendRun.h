@@ -72,14 +72,27 @@ class SendRun {
     QString createStatement(const TableWork& work, const QString& name) const;
     // Plans every table and stops: the dry run.
     void planAll(const std::vector<TableChoice>& tables);
-    // The tables one after another, routines before the first view; false once nothing more
-    // may be written in this send.
-    bool sendInTurn(const std::vector<TableChoice>& tables, qsizetype firstView);
-    // The same with the tables before the first view written several at once.
-    bool sendAtOnce(const std::vector<TableChoice>& tables, qsizetype firstView);
-    struct Prepared;
-    // Every question, then every plan, before the first table starts.
-    std::vector<Prepared> prepareAll(const std::vector<TableChoice>& tables);
+    // The tables before the first view on the send's lanes (one, or several at once; each on a
+    // thread of its own), routines next, then the views one after another; false once nothing
+    // more may be written in this send.
+    bool sendTables(const std::vector<TableChoice>& tables, qsizetype firstView);
+    // A table of the request on its way: its question, its plan, its outcome.
+    struct Prepared {
+        TableChoice choice;
+        TableOutcome outcome;
+        bool asked = false;  // its question is answered (or needs none)
+        bool go = false;     // not skipped by its answer: to be copied
+        bool planned = false;
+        std::optional<TableWork> work;
+        StatementFailure planFailure;  // why it has no plan
+        bool alone = false;            // starts only once every table before it has ended
+    };
+    struct OwnLane;
+    // Each table's place in the send; with `together` every question, then every plan, before
+    // the first table starts, else each when its turn comes.
+    std::vector<Prepared> prepare(const std::vector<TableChoice>& tables, bool together);
+    // Up to `wanted` lanes of their own on the destination, as many as it takes sessions.
+    std::vector<std::unique_ptr<OwnLane>> openLanes(size_t wanted);
     // Runs the tables `next` hands out on `lane` until it hands out no more, telling `ended`
     // of each.
     void runLane(DestinationLane& lane, std::vector<Prepared>& prepared,
@@ -87,46 +100,51 @@ class SendRun {
                  const std::function<void(size_t)>& ended);
     // A table's line in the report, with its plan and foreign keys, in the send's order.
     void report(Prepared& prepared);
-    // One prepared table on `lane`, unless an earlier failure or a stop ended the send.
+    // One table on `lane`, unless an earlier failure or a stop ended the send.
     void runPrepared(DestinationLane& lane, Prepared& prepared, int index, int count);
     // Whether the destination has the table and the overwrite answer: false when the answer
     // is to keep it (the table is skipped).
     bool ask(TableOutcome& outcome);
-    // Copies one table; false once nothing more may be written in this send.
-    bool copy(TableOutcome& outcome, int index, int count);
-    // Copies a table whose question is answered, planning it first unless `planned`.
-    bool copyTable(DestinationLane& lane, TableOutcome& outcome, int index, int count,
-                   const std::optional<TableWork>* planned);
-    // The copy once its table has started: plan, build, put in place.
-    bool copyStarted(DestinationLane& lane, TableOutcome& outcome, TableBuilder& builder,
-                     const std::optional<TableWork>* planned);
-    // Makes the copy's table and fills it; the value copyTable() returns when the table ends
-    // here, empty when it goes on to be put in place.
-    std::optional<bool> build(DestinationLane& lane, TableOutcome& outcome, TableBuilder& builder,
-                              const TableWork& work);
+    // Copies a table whose question is answered, planning it first unless it was; false once
+    // nothing more may be written in this send.
+    bool copyTable(DestinationLane& lane, Prepared& prepared, int index, int count);
+
+    // How a phase of a table's plan ended.
+    enum class PhaseEnd {
+        Done,
+        Refused,  // the destination refused: nothing more is written in this send
+        Stopped,  // a stop request: what the send began of the table goes
+        Failed,   // the source could not be read: the table fails, the send goes on
+    };
+    struct PhaseResult {
+        PhaseEnd end = PhaseEnd::Done;
+        StatementFailure failure = {};
+        SendOperation operation = SendOperation::Finish;
+        bool told = false;  // told to the log where it happened
+        static PhaseResult Refused(const StatementFailure& failure, SendOperation operation) {
+            return {PhaseEnd::Refused, failure, operation, false};
+        }
+    };
+    struct TableRun;
+    // Runs the table's plan, phase by phase, until one does not end done; then finish().
+    bool runPlan(TableRun& run);
+    PhaseResult runPhase(Phase phase, TableRun& run);
+    // The one place a table ends: its outcome, and what stays of its copy.
+    bool finish(TableRun& run, const PhaseResult& result);
+    PhaseResult createCopy(TableRun& run);
+    PhaseResult fill(TableRun& run);
+    PhaseResult addKeys(TableRun& run);
+    PhaseResult checkArrival(TableRun& run);
+    PhaseResult verify(TableRun& run);
     // Puts the complete copy in place with its triggers.
-    bool place(DestinationLane& lane, TableOutcome& outcome, TableBuilder& builder,
-               const TableWork& work);
+    PhaseResult place(TableRun& run);
     RowCopySettings rowSettings(DestinationLane& lane, const QString& table,
                                 const TableBuilder& builder, RowDigests* digests);
-    // Writes and checks the rows; the value copyTable() returns when the table ends here,
-    // empty when it goes on to be put in place.
-    std::optional<bool> fill(DestinationLane& lane, TableOutcome& outcome, TableBuilder& builder,
-                             const TableWork& work, const QString& create);
-    bool readFailed(TableOutcome& outcome, TableBuilder& builder);
-    // What a table needs once its rows are in: its secondary keys, then the verify.
-    enum class Settled { Done, Refused, Stopped };
-    Settled settle(DestinationLane& lane, TableOutcome& outcome, const QString& target,
-                   const TableWork& work, RowDigests* sent, StatementFailure& failure);
     void addForeignKeys();
     // The routines or events asked for; `write`: no refusal has ended the send.
     void sendObjects(bool events, bool write);
     // What a dry run lists of them: "procedure p", "event e".
     void planObjects();
-    // The table failed: a copy beside the old table goes; told to the log under `operation`
-    // unless that is empty (told already).
-    bool fail(TableOutcome& outcome, TableBuilder& builder, const StatementFailure& failure,
-              std::optional<SendOperation> operation);
     // The destination sessions that write a large table at once, the lane's own among them;
     // opened on first use and kept for the rest of the send. Empty when they cannot be opened.
     std::vector<DatabaseSession*> writerSessions(DestinationLane& lane);
@@ -134,12 +152,6 @@ class SendRun {
     WriterPolicy writerPolicy() const {
         return {settings_.writers, setup_.destinationCores, settings_.jobs};
     }
-    // A refusal once the copy exists: a replaced table keeps its old contents, a new one what
-    // was written.
-    bool refuse(TableOutcome& outcome, TableBuilder& builder, const StatementFailure& failure,
-                SendOperation operation);
-    // Interrupted: what this send began of the table goes, the old table stays.
-    bool stopped(TableOutcome& outcome, TableBuilder& builder);
     // Runs a decider's call, keeping the time it took out of the send's.
     template <typename Call>
     auto waitFor(const Call& call) {

@@ -11,12 +11,6 @@ namespace tablemill {
 
 namespace {
 
-QString SameDatabaseText(const QString& table) {
-    return table + QStringLiteral(
-                       " was not sent: MySQL #1 and MySQL #2 are the same database, so the "
-                       "table would replace itself. Nothing was changed.");
-}
-
 StatementFailure ReadFailure(Side source) {
     return {0, QStringLiteral("The source table could not be read to its end."), source};
 }
@@ -27,60 +21,16 @@ StatementFailure DefinitionFailure(Side source) {
 
 }  // namespace
 
-bool SendRun::fail(TableOutcome& outcome, TableBuilder& builder, const StatementFailure& failure,
-                   std::optional<SendOperation> operation) {
-    if (operation) log_.fail(*operation, outcome.table, failure);
-    if (builder.replacing()) builder.discard();
-    outcome.result = TableResult::Failed;
-    outcome.failure = failure;
-    return false;
-}
-
-bool SendRun::refuse(TableOutcome& outcome, TableBuilder& builder, const StatementFailure& failure,
-                     SendOperation operation) {
-    if (builder.replacing()) return fail(outcome, builder, failure, operation);
-    // The rows before a refused one stay, as one statement per row would leave them.
-    log_.fail(operation, outcome.table, failure);
-    outcome.madeNew = true;
-    outcome.result = TableResult::Failed;
-    outcome.failure = failure;
-    return false;
-}
-
-bool SendRun::stopped(TableOutcome& outcome, TableBuilder& builder) {
-    builder.discard();
-    {
-        std::lock_guard lock(shared_);
-        report_.interrupted = true;
-    }
-    outcome.result = TableResult::NotSent;
-    outcome.rows = 0;
-    outcome.bytes = 0;
-    return false;
-}
-
-SendRun::Settled SendRun::settle(DestinationLane& lane, TableOutcome& outcome,
-                                 const QString& target, const TableWork& work, RowDigests* sent,
-                                 StatementFailure& failure) {
-    // Keys built once over all the rows cost less than keys kept up to date row by row.
-    const QString keys = full() ? work.definition.addSecondaryKeys(target) : QString();
-    if (!keys.isEmpty() && !TryExecute(lane.session, QByteArrayView(keys.toUtf8()), failure))
-        return Settled::Refused;
-    if (!sent) return Settled::Done;
-    log_.verifying(outcome.table);
-    const QString select =
-        BuildSelectStatement(target, work.description, setup_.destinationCastAsDouble, full());
-    const CopyCheck check = CompareCopy(lane.session, select, *sent, stop_);
-    if (check.stopped) return Settled::Stopped;
-    if (check.differing == 0) return Settled::Done;
-    failure = check.failure;
-    if (check.differing > 0) {
-        outcome.differingRows = check.differing;
-        failure = DifferenceFailure(outcome.table, check.differing);
-        failure.side = OtherSide(source_);
-    }
-    return Settled::Refused;
-}
+// One table on its way through its plan's phases.
+struct SendRun::TableRun {
+    DestinationLane& lane;
+    TableOutcome& outcome;
+    TableBuilder& builder;
+    const TableWork& work;
+    QString create;     // the copy's CREATE, under the builder's working name
+    RowDigests sent;    // the rows as they were read, for the verify
+    bool made = false;  // the copy's table exists
+};
 
 std::optional<TableWork> SendRun::planTable(const TableChoice& choice, bool listed,
                                             StatementFailure& failure) {
@@ -144,19 +94,8 @@ bool SendRun::ask(TableOutcome& outcome) {
     return false;
 }
 
-bool SendRun::copy(TableOutcome& outcome, int index, int count) {
-    if (setup_.sameDatabase) {
-        outcome.result = TableResult::Failed;
-        outcome.failure = {0, SameDatabaseText(outcome.table)};
-        log_.fail(SendOperation::SameDatabase, outcome.table, outcome.failure);
-        return true;
-    }
-    if (!ask(outcome)) return true;
-    return copyTable(lane_, outcome, index, count, nullptr);
-}
-
-bool SendRun::copyTable(DestinationLane& lane, TableOutcome& outcome, int index, int count,
-                        const std::optional<TableWork>* planned) {
+bool SendRun::copyTable(DestinationLane& lane, Prepared& prepared, int index, int count) {
+    TableOutcome& outcome = prepared.outcome;
     TableBuilder builder(lane.session, outcome.target);
     // A table other tables point at stays where it is; its CREATE is then refused in turn. A
     // table that went meanwhile is no longer known, and the copy is a new table.
@@ -167,64 +106,186 @@ bool SendRun::copyTable(DestinationLane& lane, TableOutcome& outcome, int index,
     clock.start();
     outcome.started = true;
     log_.tableStarted({outcome.table, outcome.target, index, count});
-    const bool carryOn = copyStarted(lane, outcome, builder, planned);
+    outcome.snapshot = snapshot_ && !catalog_.withoutSnapshot.contains(outcome.table);
+    if (!prepared.planned) {
+        prepared.planned = true;
+        prepared.work = planTable(prepared.choice, outcome.destinationHad, prepared.planFailure);
+    }
+    bool carryOn = true;
+    if (!prepared.work) {
+        outcome.result = TableResult::Failed;
+        outcome.failure = prepared.planFailure;
+    } else {
+        TableRun run{lane, outcome, builder, *prepared.work, {}, {}, false};
+        carryOn = runPlan(run);
+    }
     outcome.milliseconds = clock.elapsed();
     return carryOn;
 }
 
-bool SendRun::copyStarted(DestinationLane& lane, TableOutcome& outcome, TableBuilder& builder,
-                          const std::optional<TableWork>* planned) {
-    outcome.snapshot = snapshot_ && !catalog_.withoutSnapshot.contains(outcome.table);
-    StatementFailure failure;
-    const std::optional<TableWork> own =
-        planned ? std::nullopt
-                : planTable(
-                      {outcome.table, outcome.target == outcome.table ? QString() : outcome.target},
-                      outcome.destinationHad, failure);
-    const std::optional<TableWork>& work = planned ? *planned : own;
-    if (!work) {
-        outcome.result = TableResult::Failed;
-        if (!planned) outcome.failure = failure;
-        return true;
+bool SendRun::runPlan(TableRun& run) {
+    for (Phase phase : run.work.plan.phases) {
+        const PhaseResult result = runPhase(phase, run);
+        if (result.end != PhaseEnd::Done) return finish(run, result);
     }
-    if (!planned) report_.plan.push_back(work->plan);
-    if (const std::optional<bool> ended = build(lane, outcome, builder, *work)) return *ended;
-    if (!place(lane, outcome, builder, *work)) return false;
-    outcome.result = TableResult::Copied;
-    outcome.replaced = outcome.destinationHad;
-    outcome.madeNew = !outcome.destinationHad;
-    if (full() && !planned) foreignKeys_.copied(outcome.target, work->definition, outcome.snapshot);
-    return true;
+    return finish(run, {});
 }
 
-std::optional<bool> SendRun::build(DestinationLane& lane, TableOutcome& outcome,
-                                   TableBuilder& builder, const TableWork& work) {
-    StatementFailure failure;
-    const QString create = createStatement(work, builder.workingName());
-    if (!CreateInContext(lane.session, work.definition.context(), create.toUtf8(), failure)) {
-        // The table does not exist, so nothing of it is known in the destination.
-        log_.fail(SendOperation::Create, outcome.table, failure);
-        outcome.result = TableResult::Failed;
-        outcome.failure = failure;
+SendRun::PhaseResult SendRun::runPhase(Phase phase, TableRun& run) {
+    switch (phase) {
+        case Phase::Create:
+            return createCopy(run);
+        case Phase::Rows:
+            return fill(run);
+        case Phase::Keys:
+            return addKeys(run);
+        case Phase::Check:
+            return checkArrival(run);
+        case Phase::Verify:
+            return verify(run);
+        case Phase::PutInPlace:
+            return place(run);
+        case Phase::Triggers:
+            // Put in place with the copy, where the copy replaces a table.
+            return run.work.plan.has(Phase::PutInPlace) ? PhaseResult{} : place(run);
+        case Phase::ForeignKeys:
+            return {};  // added once every table of the send exists
+    }
+    return {};
+}
+
+bool SendRun::finish(TableRun& run, const PhaseResult& result) {
+    TableOutcome& outcome = run.outcome;
+    TableBuilder& builder = run.builder;
+    if (result.end == PhaseEnd::Stopped) {
+        builder.discard();
+        {
+            std::lock_guard lock(shared_);
+            report_.interrupted = true;
+        }
+        outcome.result = TableResult::NotSent;
+        outcome.rows = 0;
+        outcome.bytes = 0;
         return false;
     }
-    if (work.plan.view) return std::nullopt;
-    return fill(lane, outcome, builder, work, create);
+    if (result.end == PhaseEnd::Done) {
+        outcome.result = TableResult::Copied;
+        outcome.replaced = outcome.destinationHad;
+        outcome.madeNew = !outcome.destinationHad;
+        outcome.triggers = static_cast<int>(run.work.triggers.size());
+        return true;
+    }
+    if (!result.told) log_.fail(result.operation, outcome.table, result.failure);
+    // A copy beside a table it was to replace goes; a new table keeps the rows before a
+    // refused one, as one statement per row would leave them.
+    const bool replacing = builder.replacing();
+    if (replacing) builder.discard();
+    outcome.madeNew = run.made && !replacing;
+    outcome.result = TableResult::Failed;
+    outcome.failure = result.failure;
+    // An unreadable source fails its table only; a refusal ends what the send writes.
+    return result.end == PhaseEnd::Failed;
 }
 
-bool SendRun::place(DestinationLane& lane, TableOutcome& outcome, TableBuilder& builder,
-                    const TableWork& work) {
+SendRun::PhaseResult SendRun::createCopy(TableRun& run) {
+    run.create = createStatement(run.work, run.builder.workingName());
+    PhaseResult result;
+    if (CreateInContext(run.lane.session, run.work.definition.context(), run.create.toUtf8(),
+                        result.failure)) {
+        run.made = true;
+        return {};
+    }
+    return PhaseResult::Refused(result.failure, SendOperation::Create);
+}
+
+SendRun::PhaseResult SendRun::fill(TableRun& run) {
+    const QString& table = run.outcome.table;
+    RowCopySettings rows =
+        rowSettings(run.lane, table, run.builder, settings_.verify ? &run.sent : nullptr);
+    const auto copyRows = [&] {
+        run.lane.beginRead();
+        return CopyRows(log_, {sourceSession_, run.lane.session, table, run.builder.workingName(),
+                               run.work.description, rows});
+    };
+    RowCopyResult copied = copyRows();
+    StatementFailure failure;
+    if (copied.end == RowCopyResult::End::RefusedInParallel) {
+        // Write the table again through one session, so that exactly the rows before the
+        // refused one stay, as one statement per row would leave them.
+        run.sent = RowDigests();
+        if (!TryRun(failure, [&] { run.builder.rebuild(run.create); }))
+            return PhaseResult::Refused(failure, SendOperation::WriteRows);
+        rows.writers = WriterPolicy::Single();
+        copied = copyRows();
+    }
+    run.outcome.rows = copied.rowsWritten;
+    run.outcome.bytes = copied.bytesWritten;
+    run.outcome.expectedRows = copied.expectedRows;
+    switch (copied.end) {
+        case RowCopyResult::End::Stopped:
+            return {PhaseEnd::Stopped};
+        case RowCopyResult::End::Refused:
+            return PhaseResult::Refused(copied.failure, SendOperation::WriteRows);
+        case RowCopyResult::End::ReadFailed:
+            // Told where reading failed.
+            return {PhaseEnd::Failed, ReadFailure(source_), SendOperation::ReadRows, true};
+        case RowCopyResult::End::RefusedInParallel:  // written again above
+        case RowCopyResult::End::Complete:
+            break;
+    }
+    if (copied.rowsRead == copied.rowsWritten) return {};
+    return PhaseResult::Refused({0,
+                                 QStringLiteral("%1 rows were read but %2 written.")
+                                     .arg(copied.rowsRead)
+                                     .arg(copied.rowsWritten),
+                                 OtherSide(source_)},
+                                SendOperation::Finish);
+}
+
+SendRun::PhaseResult SendRun::addKeys(TableRun& run) {
+    // Keys built once over all the rows cost less than keys kept up to date row by row.
+    const QString keys = run.work.definition.addSecondaryKeys(run.builder.workingName());
+    StatementFailure failure;
+    if (TryExecute(run.lane.session, QByteArrayView(keys.toUtf8()), failure)) return {};
+    return PhaseResult::Refused(failure, SendOperation::Finish);
+}
+
+SendRun::PhaseResult SendRun::checkArrival(TableRun& run) {
+    // What the writers' sessions saw is not yet what arrived: a session that wrote no row
+    // counts them.
+    StatementFailure failure;
+    if (run.lane.arrival.confirm(run.outcome.table, run.builder.workingName(), run.outcome.rows,
+                                 failure))
+        return {};
+    return PhaseResult::Refused(failure, SendOperation::Finish);
+}
+
+SendRun::PhaseResult SendRun::verify(TableRun& run) {
+    log_.verifying(run.outcome.table);
+    const QString select = BuildSelectStatement(run.builder.workingName(), run.work.description,
+                                                setup_.destinationCastAsDouble, full());
+    const CopyCheck check = CompareCopy(run.lane.session, select, run.sent, stop_);
+    if (check.stopped) return {PhaseEnd::Stopped};
+    if (check.differing == 0) return {};
+    StatementFailure failure = check.failure;
+    if (check.differing > 0) {
+        run.outcome.differingRows = check.differing;
+        failure = DifferenceFailure(run.outcome.table, check.differing);
+        failure.side = OtherSide(source_);
+    }
+    return PhaseResult::Refused(failure, SendOperation::Finish);
+}
+
+SendRun::PhaseResult SendRun::place(TableRun& run) {
+    const TableWork& work = run.work;
+    const TableOutcome& outcome = run.outcome;
     const CopyRecipe recipe{[&](const QString& name) { return createStatement(work, name); },
                             full() ? StoredColumns(work.description) : QString(), work.plan.view,
                             outcome.target != outcome.table ? outcome.target : QString()};
     StatementFailure failure;
-    if (PlaceWithTriggers(lane.session, builder, recipe, work.triggers, definers_, failure)) {
-        outcome.triggers = static_cast<int>(work.triggers.size());
-        return true;
-    }
-    if (builder.replacing() || outcome.destinationHad)
-        return fail(outcome, builder, failure, SendOperation::Finish);
-    return refuse(outcome, builder, failure, SendOperation::Finish);
+    if (PlaceWithTriggers(run.lane.session, run.builder, recipe, work.triggers, definers_, failure))
+        return {};
+    return PhaseResult::Refused(failure, SendOperation::Finish);
 }
 
 RowCopySettings SendRun::rowSettings(DestinationLane& lane, const QString& table,
@@ -247,79 +308,6 @@ RowCopySettings SendRun::rowSettings(DestinationLane& lane, const QString& table
         });
     }
     return rows;
-}
-
-std::optional<bool> SendRun::fill(DestinationLane& lane, TableOutcome& outcome,
-                                  TableBuilder& builder, const TableWork& work,
-                                  const QString& create) {
-    const QString& table = outcome.table;
-    RowDigests sent;
-    RowCopySettings rows = rowSettings(lane, table, builder, settings_.verify ? &sent : nullptr);
-    const auto copyRows = [&] {
-        lane.beginRead();
-        return CopyRows(log_, {sourceSession_, lane.session, table, builder.workingName(),
-                               work.description, rows});
-    };
-    RowCopyResult copied = copyRows();
-    StatementFailure failure;
-    if (copied.end == RowCopyResult::End::RefusedInParallel) {
-        // Write the table again through one session, so that exactly the rows before the
-        // refused one stay, as one statement per row would leave them.
-        sent = RowDigests();
-        if (!TryRun(failure, [&] { builder.rebuild(create); }))
-            return fail(outcome, builder, failure, SendOperation::WriteRows);
-        rows.writers = WriterPolicy::Single();
-        copied = copyRows();
-    }
-    outcome.rows = copied.rowsWritten;
-    outcome.bytes = copied.bytesWritten;
-    outcome.expectedRows = copied.expectedRows;
-    switch (copied.end) {
-        case RowCopyResult::End::Stopped:
-            return stopped(outcome, builder);
-        case RowCopyResult::End::Refused:
-            return refuse(outcome, builder, copied.failure, SendOperation::WriteRows);
-        case RowCopyResult::End::ReadFailed:
-            return readFailed(outcome, builder);
-        case RowCopyResult::End::RefusedInParallel:  // written again above
-        case RowCopyResult::End::Complete:
-            break;
-    }
-    if (copied.rowsRead != copied.rowsWritten) {
-        return fail(outcome, builder,
-                    {0,
-                     QStringLiteral("%1 rows were read but %2 written.")
-                         .arg(copied.rowsRead)
-                         .arg(copied.rowsWritten),
-                     OtherSide(source_)},
-                    SendOperation::Finish);
-    }
-    // What the writers' sessions saw is not yet what arrived: a session that wrote no row
-    // counts them.
-    if (!lane.arrival.confirm(table, builder.workingName(), copied.rowsRead, failure))
-        return refuse(outcome, builder, failure, SendOperation::Finish);
-    switch (settle(lane, outcome, builder.workingName(), work, settings_.verify ? &sent : nullptr,
-                   failure)) {
-        case Settled::Stopped:
-            return stopped(outcome, builder);
-        case Settled::Refused:
-            return refuse(outcome, builder, failure, SendOperation::Finish);
-        case Settled::Done:
-            break;
-    }
-    return std::nullopt;
-}
-
-bool SendRun::readFailed(TableOutcome& outcome, TableBuilder& builder) {
-    // Told to the log where it failed; the send goes on with the next table.
-    if (builder.replacing()) {
-        fail(outcome, builder, ReadFailure(source_), std::nullopt);
-        return true;
-    }
-    outcome.madeNew = true;
-    outcome.result = TableResult::Failed;
-    outcome.failure = ReadFailure(source_);
-    return true;
 }
 
 }  // namespace tablemill

@@ -7,18 +7,8 @@
 
 namespace tablemill {
 
-struct SendRun::Prepared {
-    TableOutcome outcome;
-    bool go = false;  // not skipped by its answer: to be copied
-    std::optional<TableWork> work;
-    StatementFailure planFailure;  // why it has no plan
-    bool alone = false;            // starts only once every table before it has ended
-};
-
-namespace {
-
 // A table thread's own place on the destination.
-struct OwnLane {
+struct SendRun::OwnLane {
     explicit OwnLane(std::function<void(DatabaseSession&)> open)
         : arrival(std::move(open)), lane{session, arrival} {}
 
@@ -26,6 +16,14 @@ struct OwnLane {
     ArrivalCheck arrival;
     DestinationLane lane;
 };
+
+namespace {
+
+QString SameDatabaseText(const QString& table) {
+    return table + QStringLiteral(
+                       " was not sent: MySQL #1 and MySQL #2 are the same database, so the "
+                       "table would replace itself. Nothing was changed.");
+}
 
 // Which tables have ended: the send's thread reports them in order, and a table that starts
 // alone waits for those before it.
@@ -59,36 +57,51 @@ class Endings {
 
 }  // namespace
 
-std::vector<SendRun::Prepared> SendRun::prepareAll(const std::vector<TableChoice>& tables) {
+std::vector<SendRun::Prepared> SendRun::prepare(const std::vector<TableChoice>& tables,
+                                                bool together) {
     std::vector<Prepared> prepared(tables.size());
     QStringList names;
     for (const TableChoice& choice : tables) names.append(choice.table);
     const std::vector<bool> alone = full() ? StartsAlone(names, catalog_, references_)
                                            : std::vector<bool>(prepared.size(), false);
     for (size_t k = 0; k < prepared.size(); ++k) {
+        prepared[k].choice = tables[k];
         prepared[k].outcome.table = tables[k].table;
         prepared[k].outcome.target = tables[k].target();
         prepared[k].alone = alone[k];
-        prepared[k].go = ask(prepared[k].outcome);
+    }
+    if (!together) return prepared;  // each is asked and planned when its turn comes
+    for (Prepared& table : prepared) {
+        table.asked = true;
+        table.go = ask(table.outcome);
     }
     // Planned once every answer is in, so that no question waits behind the source.
-    for (size_t k = 0; k < prepared.size(); ++k) {
-        Prepared& table = prepared[k];
-        if (table.go)
-            table.work = planTable(tables[k], table.outcome.destinationHad, table.planFailure);
+    for (Prepared& table : prepared) {
+        if (!table.go) continue;
+        table.planned = true;
+        table.work = planTable(table.choice, table.outcome.destinationHad, table.planFailure);
     }
     return prepared;
 }
 
 void SendRun::runPrepared(DestinationLane& lane, Prepared& prepared, int index, int count) {
-    if (!prepared.go) return;  // skipped
     {
         std::lock_guard lock(shared_);
         if (carryOn_ && stopRequested()) report_.interrupted = true;
         if (!carryOn_ || report_.interrupted) return;  // not sent
     }
-    if (!prepared.work) prepared.outcome.failure = prepared.planFailure;
-    if (!copyTable(lane, prepared.outcome, index, count, &prepared.work)) carryOn_ = false;
+    if (setup_.sameDatabase) {
+        prepared.outcome.result = TableResult::Failed;
+        prepared.outcome.failure = {0, SameDatabaseText(prepared.outcome.table)};
+        log_.fail(SendOperation::SameDatabase, prepared.outcome.table, prepared.outcome.failure);
+        return;
+    }
+    if (!prepared.asked) {
+        prepared.asked = true;
+        prepared.go = ask(prepared.outcome);
+    }
+    if (!prepared.go) return;  // skipped
+    if (!copyTable(lane, prepared, index, count)) carryOn_ = false;
 }
 
 void SendRun::runLane(DestinationLane& lane, std::vector<Prepared>& prepared,
@@ -113,12 +126,10 @@ void SendRun::report(Prepared& prepared) {
     log_.tableEnded(prepared.outcome);
 }
 
-bool SendRun::sendAtOnce(const std::vector<TableChoice>& tables, qsizetype firstView) {
-    std::vector<Prepared> prepared = prepareAll(tables);
-    const size_t atOnce = static_cast<size_t>(firstView);
+std::vector<std::unique_ptr<SendRun::OwnLane>> SendRun::openLanes(size_t wanted) {
     std::vector<std::unique_ptr<OwnLane>> lanes;
     const auto open = [this](DatabaseSession& session) { openDestination(session); };
-    while (lanes.size() < qMin(atOnce, static_cast<size_t>(writerPolicy().tablesAtOnce()))) {
+    while (lanes.size() < wanted) {
         auto own = std::make_unique<OwnLane>(open);
         try {
             open(own->session);
@@ -128,17 +139,33 @@ bool SendRun::sendAtOnce(const std::vector<TableChoice>& tables, qsizetype first
         }
         lanes.push_back(std::move(own));
     }
+    return lanes;
+}
+
+bool SendRun::sendTables(const std::vector<TableChoice>& tables, qsizetype firstView) {
+    const size_t beforeViews = static_cast<size_t>(firstView);
+    const size_t atOnce = static_cast<size_t>(writerPolicy().tablesAtOnce());
+    // Several lanes ask every question first; one lane asks each when its turn comes.
+    const bool together = atOnce > 1 && bothOpen() && !setup_.sameDatabase;
+    std::vector<Prepared> prepared = prepare(tables, together);
+    const std::vector<std::unique_ptr<OwnLane>> lanes =
+        together ? openLanes(qMin(beforeViews, atOnce)) : decltype(lanes)();
     SourceTurns turns(prepared.size());
     Endings endings(prepared.size());
     std::mutex handing;
     size_t handed = 0;
+    size_t reported = 0;
     const auto next = [&]() -> std::optional<size_t> {
         std::lock_guard lock(handing);
-        if (handed >= atOnce) return std::nullopt;
+        if (handed >= beforeViews) return std::nullopt;
         if (prepared[handed].alone) endings.waitForAllBefore(handed);
         return handed++;
     };
-    const auto ended = [&](size_t table) { endings.end(table); };
+    // With no thread of its own each table is reported as it ends.
+    const auto ended = [&](size_t table) {
+        endings.end(table);
+        if (lanes.empty()) report(prepared[reported++]);
+    };
     if (lanes.empty()) runLane(lane_, prepared, next, ended);
     {
         std::vector<std::jthread> threads;
@@ -150,14 +177,14 @@ bool SendRun::sendAtOnce(const std::vector<TableChoice>& tables, qsizetype first
                 runLane(*lane, prepared, next, ended);
             });
         }
-        for (size_t k = 0; k < atOnce; ++k) {
-            endings.waitFor(k);
-            report(prepared[k]);
+        for (; reported < beforeViews; ++reported) {
+            endings.waitFor(reported);
+            report(prepared[reported]);
         }
     }
     sendObjects(false, carryOn_);
     // The views, one after another.
-    for (size_t k = atOnce; k < prepared.size(); ++k) {
+    for (size_t k = beforeViews; k < prepared.size(); ++k) {
         runPrepared(lane_, prepared[k], static_cast<int>(k) + 1, static_cast<int>(tables.size()));
         report(prepared[k]);
     }
