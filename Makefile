@@ -2,6 +2,10 @@
 PRESET ?= dev
 BUILD_DIR := build/$(PRESET)
 JOBS ?= $(shell nproc)
+# The ThreadSanitizer build runs a program of its own (the icon maker) while it builds.
+ifeq ($(PRESET),tsan)
+export TSAN_OPTIONS ?= halt_on_error=1 second_deadlock_stack=1 suppressions=$(CURDIR)/tests/tsan.supp
+endif
 
 .PHONY: all deps build test fuzz demo package format format-check clean
 

@@ -1,6 +1,7 @@
 #include "Definers.h"
 
 #include "ObjectStatement.h"
+#include "SqlLexer.h"
 #include "SqlText.h"
 #include "StatementFailure.h"
 #include "connection/DatabaseSession.h"
@@ -9,31 +10,18 @@ namespace tablemill {
 
 namespace {
 
-// One part of an account (`app`, 'app', "app" or app) as its plain name.
-QString Unquoted(QByteArrayView part) {
-    QByteArray text = part.trimmed().toByteArray();
-    if (text.size() >= 2 && (text[0] == '`' || text[0] == '\'' || text[0] == '"') &&
-        text.back() == text[0]) {
-        const char quote = text[0];
-        text = text.mid(1, text.size() - 2).replace(QByteArray(2, quote), QByteArray(1, quote));
-    }
-    return QString::fromUtf8(text);
-}
-
 // The user and host of `account`; the host is empty for a role.
 std::pair<QString, QString> AccountParts(const QByteArray& account) {
-    char quote = 0;
-    for (qsizetype i = 0; i < account.size(); ++i) {
-        const char c = account[i];
-        if (quote != 0 && c == quote) {
-            quote = 0;
-        } else if (quote == 0 && (c == '`' || c == '\'' || c == '"')) {
-            quote = c;
-        } else if (quote == 0 && c == '@') {
-            return {Unquoted(account.first(i)), Unquoted(account.sliced(i + 1))};
+    for (qsizetype i = 0; i < account.size();) {
+        if (sql::IsQuote(account[i])) {
+            i = sql::PastQuoted(account, i);
+        } else if (account[i] == '@') {
+            return {sql::Unquoted(account.first(i)), sql::Unquoted(account.sliced(i + 1))};
+        } else {
+            ++i;
         }
     }
-    return {Unquoted(account), QString()};
+    return {sql::Unquoted(account), QString()};
 }
 
 }  // namespace

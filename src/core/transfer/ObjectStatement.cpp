@@ -1,102 +1,19 @@
 #include "ObjectStatement.h"
 
-#include <initializer_list>
 #include <vector>
+
+#include "SqlLexer.h"
 
 namespace tablemill {
 
 namespace {
 
-struct Token {
-    qsizetype start;
-    qsizetype end;
-    enum Kind { Word, Quoted, Symbol } kind;
-};
-
-bool IsWordByte(char c) {
-    const auto u = static_cast<unsigned char>(c);
-    return u >= 0x80 || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
-           (c >= '0' && c <= '9') || c == '_' || c == '$';
-}
-
-bool IsBlank(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
-}
-
-// The index past the blanks and comments that start at `i`.
-qsizetype PastBlanks(QByteArrayView s, qsizetype i) {
-    while (i < s.size()) {
-        if (IsBlank(s[i])) {
-            ++i;
-        } else if (s.sliced(i).startsWith("/*")) {
-            const qsizetype end = s.indexOf("*/", i + 2);
-            i = end < 0 ? s.size() : end + 2;
-        } else if (s[i] == '#' ||
-                   (s.sliced(i).startsWith("--") && i + 2 < s.size() && IsBlank(s[i + 2]))) {
-            const qsizetype end = s.indexOf('\n', i);
-            i = end < 0 ? s.size() : end + 1;
-        } else {
-            break;
-        }
-    }
-    return i;
-}
-
-// The index past the quoted part that starts at `i`: a doubled quote stands for itself, and in
-// a string a backslash escapes the next byte.
-qsizetype PastQuoted(QByteArrayView s, qsizetype i) {
-    const char quote = s[i];
-    for (++i; i < s.size(); ++i) {
-        if (s[i] == '\\' && quote != '`') {
-            ++i;
-        } else if (s[i] == quote) {
-            if (i + 1 >= s.size() || s[i + 1] != quote) return i + 1;
-            ++i;
-        }
-    }
-    return s.size();
-}
-
-using Words = std::initializer_list<QByteArrayView>;
-
-bool IsOneOf(QByteArrayView word, Words words) {
-    for (QByteArrayView w : words) {
-        if (word.compare(w, Qt::CaseInsensitive) == 0) return true;
-    }
-    return false;
-}
-
-// The tokens of `s` from its start up to the first of the words `stop` outside parentheses
-// (not included), or to the end. `stopAt` is where that word starts, -1 when none came.
-std::vector<Token> Tokens(QByteArrayView s, Words stop, qsizetype& stopAt) {
-    std::vector<Token> tokens;
-    stopAt = -1;
-    int depth = 0;
-    for (qsizetype i = PastBlanks(s, 0); i < s.size(); i = PastBlanks(s, i)) {
-        Token t{i, i + 1, Token::Symbol};
-        if (s[i] == '`' || s[i] == '\'' || s[i] == '"') {
-            t = {i, PastQuoted(s, i), Token::Quoted};
-        } else if (IsWordByte(s[i])) {
-            while (t.end < s.size() && IsWordByte(s[t.end])) ++t.end;
-            t.kind = Token::Word;
-            if (depth == 0 && IsOneOf(s.sliced(i, t.end - i), stop)) {
-                stopAt = i;
-                break;
-            }
-        } else if (s[i] == '(') {
-            ++depth;
-        } else if (s[i] == ')') {
-            --depth;
-        }
-        tokens.push_back(t);
-        i = t.end;
-    }
-    return tokens;
-}
+using sql::Token;
+using sql::Words;
 
 class Head {
   public:
-    Head(QByteArrayView s, Words stop) : s_(s), tokens_(Tokens(s, stop, stopAt_)) {}
+    Head(QByteArrayView s, Words stop) : s_(s), tokens_(sql::Tokens(s, stop, stopAt_)) {}
 
     // Where the stop word starts; -1 when the text has none.
     qsizetype stopAt() const { return stopAt_; }

@@ -3,6 +3,7 @@
 #include <QRegularExpression>
 
 #include "Definers.h"
+#include "SqlLexer.h"
 #include "SqlText.h"
 #include "connection/DatabaseError.h"
 #include "connection/DatabaseSession.h"
@@ -11,47 +12,10 @@ namespace tablemill {
 
 namespace {
 
-bool IsQuote(QChar c) {
-    return c == QLatin1Char('`') || c == QLatin1Char('\'') || c == QLatin1Char('"');
-}
-
-// The index just past the quoted part that starts at `i`. Inside a string a backslash
-// escapes the next character; in any quoted part a doubled quote stands for itself.
-qsizetype PastQuoted(const QString& s, qsizetype i) {
-    const QChar quote = s[i];
-    for (++i; i < s.size(); ++i) {
-        if (s[i] == QLatin1Char('\\') && quote != QLatin1Char('`')) {
-            ++i;
-        } else if (s[i] == quote) {
-            if (i + 1 >= s.size() || s[i + 1] != quote) return i + 1;
-            ++i;
-        }
-    }
-    return s.size();
-}
-
-// `s` with every quoted part filled with '_' and everything inside parentheses blanked (the
-// outermost parentheses kept), so that keywords, commas and brackets of the outermost level
-// can be searched for at the places they have in `s`.
-QString Skeleton(const QString& s) {
-    QString out(s.size(), QLatin1Char(' '));
-    int depth = 0;
-    for (qsizetype i = 0; i < s.size();) {
-        const QChar c = s[i];
-        if (IsQuote(c)) {
-            const qsizetype end = PastQuoted(s, i);
-            if (depth == 0) {
-                for (qsizetype k = i; k < end; ++k) out[k] = QLatin1Char('_');
-            }
-            i = end;
-            continue;
-        }
-        if (c == QLatin1Char('(')) ++depth;
-        if (depth == 0 || (depth == 1 && c == QLatin1Char('('))) out[i] = c;
-        if (c == QLatin1Char(')') && depth > 0 && --depth == 0) out[i] = c;
-        ++i;
-    }
-    return out;
+// The skeleton of `s` as text whose every character stands for one byte, so that where a
+// pattern matches is where it stands in `s`.
+QString Shape(QByteArrayView s) {
+    return QString::fromLatin1(sql::Skeleton(s));
 }
 
 bool Matches(const QString& shape, const QString& pattern) {
@@ -69,11 +33,11 @@ DatabaseError Unexpected() {
 }
 
 // The backquoted name that starts at `i` (after blanks); `end` is set just past it.
-QString NameAt(const QString& s, qsizetype i, qsizetype& end) {
-    while (i < s.size() && s[i].isSpace()) ++i;
-    if (i < 0 || i >= s.size() || s[i] != QLatin1Char('`')) throw Unexpected();
-    end = PastQuoted(s, i);
-    return s.mid(i + 1, end - i - 2).replace(QStringLiteral("``"), QStringLiteral("`"));
+QString NameAt(QByteArrayView s, qsizetype i, qsizetype& end) {
+    i = sql::PastBlanks(s, qMax<qsizetype>(i, 0));
+    if (i >= s.size() || s[i] != '`') throw Unexpected();
+    end = sql::PastQuoted(s, i);
+    return sql::Unquoted(s.sliced(i, end - i));
 }
 
 // `text` with the source database's name taken from the sequences its defaults take values
@@ -119,52 +83,30 @@ TableDefinition TableDefinition::Parse(const QString& text, bool view) {
     return view ? ParseView(text) : ParseTable(text);
 }
 
-TableDefinition TableDefinition::ParseTable(const QString& text) {
-    static const QLatin1String kHead("CREATE TABLE ");
-    if (!text.startsWith(kHead, Qt::CaseInsensitive)) throw Unexpected();
+TableDefinition TableDefinition::ParseTable(const QString& definition) {
+    static const QByteArray kHead("CREATE TABLE ");
+    const QByteArray text = definition.toUtf8();
+    if (!text.startsWith(kHead) && !text.toUpper().startsWith(kHead)) throw Unexpected();
     TableDefinition d;
     qsizetype nameEnd = 0;
     NameAt(text, kHead.size(), nameEnd);
-    d.head_ = text.left(kHead.size());
-    const QString shape = Skeleton(text);
+    d.head_ = QString::fromUtf8(text.left(kHead.size()));
+    const QString shape = Shape(text);
     const qsizetype open = shape.indexOf(QLatin1Char('('), nameEnd);
     const qsizetype close = open < 0 ? -1 : shape.indexOf(QLatin1Char(')'), open);
     if (close < 0) throw Unexpected();
-    d.tail_ = text.mid(close);
-    const QString body = text.mid(open + 1, close - open - 1);
-    const QString bodyShape = Skeleton(body);
-
+    d.tail_ = QString::fromUtf8(text.mid(close));
+    const QByteArray body = text.mid(open + 1, close - open - 1);
+    const QString bodyShape = Shape(body);
     QString autoColumn;  // backquoted, as the primary key names it
     QString primaryKey;
     for (qsizetype from = 0; from < body.size();) {
         qsizetype comma = bodyShape.indexOf(QLatin1Char(','), from);
         if (comma < 0) comma = body.size();
-        const QString element = body.mid(from, comma - from).trimmed();
-        const QString elementShape = Skeleton(element);
+        const QByteArray element = body.mid(from, comma - from).trimmed();
         from = comma + 1;
-        Kind kind = Kind::Now;
-        if (element.startsWith(QLatin1Char('`'))) {
-            qsizetype end = 0;
-            NameAt(element, 0, end);
-            if (FindWord(elementShape, QStringLiteral("AUTO_INCREMENT")) >= 0)
-                autoColumn = element.left(end);
-        } else if (Matches(elementShape, QStringLiteral("^PRIMARY\\s+KEY\\b"))) {
-            primaryKey = element;
-        } else if (Matches(elementShape, QStringLiteral("^(UNIQUE\\s+)?(KEY|INDEX)\\b"))) {
-            kind = Kind::Later;
-        } else if (Matches(elementShape,
-                           QStringLiteral("^(CONSTRAINT\\s+_+\\s+)?FOREIGN\\s+KEY\\b"))) {
-            kind = Kind::ForeignKey;
-            qsizetype end = 0;
-            QString referenced =
-                NameAt(element, FindWord(elementShape, QStringLiteral("REFERENCES")) + 10, end);
-            if (end < element.size() && element[end] == QLatin1Char('.')) {
-                referenced = NameAt(element, end + 1, end);
-                d.otherDatabase_ = true;
-            }
-            d.referenced_.append(referenced);
-        }
-        d.elements_.push_back({element, kind});
+        const Kind kind = d.addElement(element, autoColumn, primaryKey);
+        d.elements_.push_back({QString::fromUtf8(element), kind});
     }
     // The column that counts must be part of a key from the start; unless the primary key
     // holds it, every key is made with the table.
@@ -176,17 +118,45 @@ TableDefinition TableDefinition::ParseTable(const QString& text) {
     return d;
 }
 
-TableDefinition TableDefinition::ParseView(const QString& text) {
+TableDefinition::Kind TableDefinition::addElement(const QByteArray& element, QString& autoColumn,
+                                                  QString& primaryKey) {
+    const QString elementShape = Shape(element);
+    if (element.startsWith('`')) {
+        qsizetype end = 0;
+        NameAt(element, 0, end);
+        if (FindWord(elementShape, QStringLiteral("AUTO_INCREMENT")) >= 0)
+            autoColumn = QString::fromUtf8(element.left(end));
+        return Kind::Now;
+    }
+    if (Matches(elementShape, QStringLiteral("^PRIMARY\\s+KEY\\b"))) {
+        primaryKey = QString::fromUtf8(element);
+        return Kind::Now;
+    }
+    if (Matches(elementShape, QStringLiteral("^(UNIQUE\\s+)?(KEY|INDEX)\\b"))) return Kind::Later;
+    if (!Matches(elementShape, QStringLiteral("^(CONSTRAINT\\s+_+\\s+)?FOREIGN\\s+KEY\\b")))
+        return Kind::Now;
+    qsizetype end = 0;
+    const qsizetype references = FindWord(elementShape, QStringLiteral("REFERENCES"));
+    if (references < 0) throw Unexpected();
+    QString referenced = NameAt(element, references + 10, end);
+    if (end < element.size() && element[end] == '.') {
+        referenced = NameAt(element, end + 1, end);
+        otherDatabase_ = true;
+    }
+    referenced_.append(referenced);
+    return Kind::ForeignKey;
+}
+
+TableDefinition TableDefinition::ParseView(const QString& definition) {
+    const QByteArray text = definition.toUtf8();
     TableDefinition d;
     d.view_ = true;
-    const QString shape = Skeleton(text);
-    const qsizetype view = FindWord(shape, QStringLiteral("VIEW"));
+    const qsizetype view = FindWord(Shape(text), QStringLiteral("VIEW"));
     if (view < 0) throw Unexpected();
     qsizetype nameEnd = 0;
     NameAt(text, view + 4, nameEnd);
-    d.tail_ = text.mid(nameEnd);
-    const QString head = text.left(view + 4) + QLatin1Char(' ');
-    d.head_ = head;
+    d.tail_ = QString::fromUtf8(text.mid(nameEnd));
+    d.head_ = QString::fromUtf8(text.left(view + 4)) + QLatin1Char(' ');
     return d;
 }
 

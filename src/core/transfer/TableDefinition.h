@@ -46,8 +46,11 @@ class TableDefinition {
         QString text;
         Kind kind;
     };
-    static TableDefinition ParseTable(const QString& text);
-    static TableDefinition ParseView(const QString& text);
+    static TableDefinition ParseTable(const QString& definition);
+    static TableDefinition ParseView(const QString& definition);
+    // What one element of a table's list of definitions is, noting a counting column, the
+    // primary key and the tables a foreign key points at.
+    Kind addElement(const QByteArray& element, QString& autoColumn, QString& primaryKey);
     QString alter(const QString& name, Kind kind) const;
 
     bool view_ = false;
