@@ -3,6 +3,9 @@
 #include <QCryptographicHash>
 
 #include "SqlText.h"
+#include "StatementFailure.h"
+#include "StoredObject.h"
+#include "TriggerCopy.h"
 #include "connection/DatabaseError.h"
 #include "connection/DatabaseSession.h"
 
@@ -80,6 +83,20 @@ void TableBuilder::prepareReplace() {
             kUnknownTable,
             QStringLiteral("Unknown table '%1.%2'").arg(facts.field(3).text(), table_));
     }
+}
+
+bool TableBuilder::make(const QString& create, const CreationContext& context,
+                        StatementFailure& failure) {
+    return CreateInContext(destination_, context, create.toUtf8(), failure);
+}
+
+bool TableBuilder::addKeys(const QString& alter, StatementFailure& failure) {
+    return TryExecute(destination_, QByteArrayView(alter.toUtf8()), failure);
+}
+
+bool TableBuilder::putInPlace(const CopyRecipe& recipe, const Triggers& triggers,
+                              Definers& definers, StatementFailure& failure) {
+    return PlaceWithTriggers(destination_, *this, recipe, triggers, definers, failure);
 }
 
 void TableBuilder::complete(const CopyRecipe& recipe) {

@@ -2,10 +2,16 @@
 
 #include <QString>
 #include <functional>
+#include <vector>
 
 namespace tablemill {
 
 class DatabaseSession;
+class Definers;
+struct CreationContext;
+struct StatementFailure;
+struct StoredObject;
+using Triggers = std::vector<StoredObject>;
 
 // How the complete copy is made again under the table's own name where the account may not
 // rename: the statement that creates it under a name, and what moves its rows.
@@ -18,12 +24,15 @@ struct CopyRecipe {
     QString renamed = {};
 };
 
-// Owns the fate of one destination table during a send. A new table is built under its own
-// name. A table that replaces an existing one (a confirmed overwrite) is built beside it under
-// a name of its own and put in place only once complete, so that a refusal, an error, a stop
-// request, a lost connection or a kill at any moment leaves the old table unchanged or the
-// complete copy, never a part. This is the only code that drops, renames or cleans up
-// leftovers of a send. What it builds may be a table or a view, and so may what it replaces.
+// Owns the fate of one destination table during a send, and every statement that changes it:
+// it makes the copy, adds its keys, puts it in place with its triggers, drops, renames and
+// cleans up leftovers. A new table is built under its own name. A table that replaces an
+// existing one (a confirmed overwrite) is built beside it under a name of its own and put in
+// place only once complete, so that a refusal, an error, a stop request, a lost connection or a
+// kill at any moment leaves the old table unchanged or the complete copy, never a part. What it
+// builds may be a table or a view, and so may what it replaces. (What a send changes beyond its
+// tables is send-wide: foreign keys once every table exists, ForeignKeys; routines and events,
+// RoutineCopy.)
 class TableBuilder {
   public:
     TableBuilder(DatabaseSession& destination, QString table);
@@ -35,6 +44,16 @@ class TableBuilder {
     void prepareReplace();
     // Removes the side tables a killed earlier send of this table left behind.
     void removeLeftovers();
+
+    // Makes the copy where it is built: `create` names workingName(). False, with the server's
+    // reason, when refused.
+    bool make(const QString& create, const CreationContext& context, StatementFailure& failure);
+    // Adds the keys that waited for the rows (`alter` names workingName()).
+    bool addKeys(const QString& alter, StatementFailure& failure);
+    // Puts the complete copy in place with `triggers` (the source table's; see
+    // PlaceWithTriggers). False, with the reason, when refused.
+    bool putInPlace(const CopyRecipe& recipe, const Triggers& triggers, Definers& definers,
+                    StatementFailure& failure);
 
     bool replacing() const { return replacing_; }
     // The table a confirmed overwrite was to replace no longer exists.

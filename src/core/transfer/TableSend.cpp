@@ -190,8 +190,7 @@ bool SendRun::finish(TableRun& run, const PhaseResult& result) {
 SendRun::PhaseResult SendRun::createCopy(TableRun& run) {
     run.create = createStatement(run.work, run.builder.workingName());
     PhaseResult result;
-    if (CreateInContext(run.lane.session, run.work.definition.context(), run.create.toUtf8(),
-                        result.failure)) {
+    if (run.builder.make(run.create, run.work.definition.context(), result.failure)) {
         run.made = true;
         return {};
     }
@@ -246,7 +245,7 @@ SendRun::PhaseResult SendRun::addKeys(TableRun& run) {
     // Keys built once over all the rows cost less than keys kept up to date row by row.
     const QString keys = run.work.definition.addSecondaryKeys(run.builder.workingName());
     StatementFailure failure;
-    if (TryExecute(run.lane.session, QByteArrayView(keys.toUtf8()), failure)) return {};
+    if (run.builder.addKeys(keys, failure)) return {};
     return PhaseResult::Refused(failure, SendOperation::Finish);
 }
 
@@ -283,8 +282,7 @@ SendRun::PhaseResult SendRun::place(TableRun& run) {
                             full() ? StoredColumns(work.description) : QString(), work.plan.view,
                             outcome.target != outcome.table ? outcome.target : QString()};
     StatementFailure failure;
-    if (PlaceWithTriggers(run.lane.session, run.builder, recipe, work.triggers, definers_, failure))
-        return {};
+    if (run.builder.putInPlace(recipe, work.triggers, definers_, failure)) return {};
     return PhaseResult::Refused(failure, SendOperation::Finish);
 }
 
