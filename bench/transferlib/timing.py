@@ -22,6 +22,7 @@ class Outcome:
     peak_mb: float  # the largest step's; a step's is the sum of its pipeline's parts
     cpu_seconds: float  # user and system time of every program
     failure: str = None
+    server_seconds: tuple = ()  # CPU of each server process over the run (CpuMeter.servers)
 
 
 def run_steps(steps, log):
@@ -84,20 +85,27 @@ class CpuMeter:
         self.pids = pids  # the servers and the relay, whose time is the bench's
         self.ticks = os.sysconf("SC_CLK_TCK")
 
+    def _process(self, pid):
+        try:
+            stat = Path(f"/proc/{pid}/stat").read_text().rsplit(")", 1)[1].split()
+            return (int(stat[11]) + int(stat[12])) / self.ticks
+        except (OSError, IndexError):
+            return 0.0
+
     def _busy(self):
         fields = [int(v) for v in Path("/proc/stat").read_text().split("\n")[0].split()[1:]]
         machine = sum(fields) - fields[3] - fields[4]  # all but idle and iowait
-        own = 0
-        for pid in self.pids:
-            try:
-                stat = Path(f"/proc/{pid}/stat").read_text().rsplit(")", 1)[1].split()
-                own += int(stat[11]) + int(stat[12])
-            except (OSError, IndexError):
-                pass
-        return machine / self.ticks, own / self.ticks
+        own = sum(self._process(pid) for pid in self.pids)
+        return machine / self.ticks, own
 
     def start(self):
         self.started = (time.monotonic(), *self._busy())
+        self.servers_started = [self._process(pid) for pid in self.pids[:2]]
+
+    def servers(self):
+        """CPU seconds of the source and the destination server since start()."""
+        return tuple(self._process(pid) - before
+                     for pid, before in zip(self.pids[:2], self.servers_started))
 
     def others_cores(self, outcome):
         """Cores busy with other work on average over the run just ended."""

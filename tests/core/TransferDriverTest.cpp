@@ -1,8 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <mutex>
+
 #include "TransferTestBed.h"
 #include "app/LocationTexts.h"
+#include "connection/DatabaseSession.h"
 #include "tables/MySQLTables.h"
+#include "transfer/KeyRanges.h"
 #include "transfer/SqlText.h"
 #include "transfer/TableBuilder.h"
 
@@ -17,7 +22,133 @@ void ExpectProgress(const ScriptedUser& user, const std::vector<double>& expecte
     for (size_t i = 0; i < seen.size(); ++i) EXPECT_NEAR(seen[i], expected[i], 1e-9) << i;
 }
 
+// A table large enough to be split among writers, with a key to split it on, and the
+// server's estimate of its size brought up to date.
+void MakeKeyedBig(ScratchDatabase& db) {
+    db.exec("CREATE TABLE big (id INT PRIMARY KEY, s VARCHAR(400), e ENUM('a','b'))");
+    db.exec(
+        "INSERT INTO big SELECT seq, REPEAT(CHAR(64 + seq % 26), seq % 300), 'a' "
+        "FROM seq_1_to_30000");
+    db.exec("ANALYZE TABLE big");
+}
+
+// When `table`'s first rows have been read: how many sessions the send holds on the source
+// database (the send's own and the readers that share its moment), then `then`.
+class SourceSessionsAtFirstRows : public SendObserver {
+  public:
+    SourceSessionsAtFirstRows(ScratchDatabase& source, std::function<void()> then = {})
+        : source_(source), then_(std::move(then)) {}
+    void rowsRead(const QString& table, qint64) override {
+        if (table != QLatin1String("big")) return;
+        std::call_once(once_, [&] {
+            sessions_ = source_
+                            .scalar(QStringLiteral("SELECT COUNT(*) FROM "
+                                                   "information_schema.PROCESSLIST WHERE DB = "
+                                                   "'%1' AND ID <> CONNECTION_ID()")
+                                        .arg(source_.name()))
+                            .toInt();
+            if (then_) then_();
+        });
+    }
+    int sessions() const { return sessions_; }
+
+  private:
+    ScratchDatabase& source_;
+    std::function<void()> then_;
+    std::once_flag once_;
+    int sessions_ = 0;
+};
+
 }  // namespace
+
+TEST(KeyRanges, EveryKeyTypeSplitsIntoRangesThatHoldEachRowExactlyOnce) {
+    ScratchDatabase db;
+    db.exec(
+        "CREATE TABLE i (id BIGINT PRIMARY KEY) SELECT CAST(seq AS SIGNED) * 7919 - 4000000 AS id "
+        "FROM seq_1_to_1000");
+    db.exec(
+        "CREATE TABLE u (id BIGINT UNSIGNED PRIMARY KEY) SELECT 18446744073709551615 - "
+        "seq * seq AS id FROM seq_0_to_999");
+    db.exec(
+        "CREATE TABLE t (k VARCHAR(20) COLLATE utf8mb4_general_ci PRIMARY KEY, n INT) "
+        "SELECT CONCAT(ELT(seq % 4 + 1, 'a', 'B', 'é', 'Ö'), seq) AS k, seq AS n "
+        "FROM seq_1_to_1000");
+    db.exec(
+        "CREATE TABLE d (n INT NULL UNIQUE, k DATETIME(6) NOT NULL, UNIQUE KEY (k)) "
+        "SELECT seq AS n, '2020-02-29' + INTERVAL seq * 3607 SECOND AS k FROM seq_1_to_1000");
+    db.exec(
+        "CREATE TABLE c (a INT, b VARCHAR(5), PRIMARY KEY (a, b)) SELECT seq % 3 AS a, "
+        "seq AS b FROM seq_1_to_1000");
+    db.exec("CREATE TABLE n (k INT NULL UNIQUE) SELECT seq AS k FROM seq_1_to_1000");
+    DatabaseSession& session = db.session();
+    EXPECT_FALSE(FindSplitKey(session, "n").has_value());  // a key that holds NULL
+    const QList<std::pair<QString, QString>> keys{
+        {"i", "id"}, {"u", "id"}, {"t", "k"}, {"d", "k"}, {"c", "a"}};
+    for (const auto& [table, column] : keys) {
+        const std::optional<SplitKey> key = FindSplitKey(session, table);
+        ASSERT_TRUE(key.has_value()) << table.toStdString();
+        EXPECT_EQ(key->column, column);
+        for (const QString& where :
+             {QString(), QStringLiteral("MOD(CRC32(%1), 3) > 0").arg(column)}) {
+            const QStringList ranges = SplitConditions(session, table, *key, where, 1000, 8);
+            EXPECT_GE(ranges.size(), table == "c" ? 3 : 6) << table.toStdString();
+            // Each row meets exactly one condition.
+            EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE (%2) <> 1")
+                                    .arg(table, ranges.join(QStringLiteral(") + (")))),
+                      "0")
+                << table.toStdString();
+        }
+    }
+}
+
+TEST(SendTables, AKeyedTableSplitAmongReadersArrivesExactAndAStopLeavesNothing) {
+    SendBed bed;
+    MakeKeyedBig(bed.one);
+    bed.listBoth();
+    SendBed::select(bed.list1, {"big"});
+    SourceSessionsAtFirstRows watch(bed.one);
+    SendOptions ranged;
+    ranged.writers = 2;
+    ranged.structure = SendStructure::Full;
+    ranged.observer = &watch;
+    bed.send(Side::One, ranged);
+    EXPECT_EQ(watch.sessions(), 2);  // the send's own and one more that shares its moment
+    EXPECT_EQ(MatchingRows(bed.one, bed.two, "big", {"id", "s", "e"}), 30000);
+    EXPECT_EQ(bed.two.scalar("SELECT COUNT(*) FROM big"), "30000");
+
+    // Stopped while the ranges are read: the copy goes, nothing of it stays.
+    SendBed stopped;
+    MakeKeyedBig(stopped.one);
+    stopped.listBoth();
+    SendBed::select(stopped.list1, {"big"});
+    std::atomic<bool> stop{false};
+    SourceSessionsAtFirstRows stopper(stopped.one, [&] { stop = true; });
+    ranged.observer = &stopper;
+    ranged.stop = &stop;
+    const SendReport report = stopped.send(Side::One, ranged);
+    EXPECT_EQ(stopper.sessions(), 2);
+    EXPECT_TRUE(report.interrupted);
+    EXPECT_FALSE(stopped.two.tables().contains("big"));
+}
+
+TEST(SendTables, ARefusedRowInAKeyRangeLeavesExactlyTheRowsBeforeIt) {
+    SendBed bed;
+    MakeKeyedBig(bed.one);
+    bed.one.exec("SET SESSION sql_mode = ''");
+    bed.one.exec("UPDATE big SET e = 'no such member' WHERE id = 25000");
+    bed.listBoth();
+    SendBed::select(bed.list1, {"big"});
+    bed.user.expectRuntimeError("Data truncated");
+    SourceSessionsAtFirstRows watch(bed.one);
+    SendOptions twoWriters;
+    twoWriters.writers = 2;
+    twoWriters.observer = &watch;
+    bed.send(Side::One, twoWriters);
+    EXPECT_EQ(watch.sessions(), 2);
+    EXPECT_EQ(bed.two.scalar("SELECT CONCAT(COUNT(*), ',', COUNT(DISTINCT id), ',', MIN(id), "
+                             "',', MAX(id)) FROM big"),
+              "24999,24999,1,24999");
+}
 
 TEST(SendTables, WithoutACurrentEntryOnlyAsksForASelection) {
     SendBed bed;

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "ParallelWriters.h"
+#include "RangeCopy.h"
 #include "RowDigests.h"
 #include "RowReader.h"
 #include "SchemaCopy.h"
@@ -205,6 +206,7 @@ void CopyThroughOne(SendLog& log, const RowRequest& request, RowSet& rows,
 }  // namespace
 
 RowCopyResult CopyRows(SendLog& log, const RowRequest& request) {
+    if (std::optional<RowCopyResult> ranged = CopyInRanges(log, request)) return *ranged;
     const RowCopySettings& settings = request.settings;
     RowCopyResult result;
     RowSet rows;

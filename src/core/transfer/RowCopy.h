@@ -26,6 +26,9 @@ struct RowCopySettings {
     // (empty when they cannot be opened).
     WriterPolicy writers = WriterPolicy::Single();
     std::function<std::vector<DatabaseSession*>()> writerSessions;
+    // Further source sessions that read the table at the source session's moment: with them a
+    // large table with a split key is read and written in key ranges (RangeCopy.h).
+    std::vector<DatabaseSession*> readers;
     // The target has the source's own definition: its generated columns compute their values,
     // so they are neither read nor written, and the INSERT names its columns (INVISIBLE ones
     // too).

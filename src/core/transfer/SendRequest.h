@@ -23,14 +23,14 @@ enum class SendStructure {
 // What a send does beside copying each table's rows.
 struct SendSettings {
     // Destination sessions that write a large table at once: 0 chooses from the destination
-    // server's processors (one per two, at most 4: a writer beside the server's other work
-    // pays only where cores are to spare); 1 writes every table through one session.
+    // server's processors and the structure (WriterPolicy); 1 writes every table through one
+    // session.
     int writers = 0;
     // Tables written at once: each on a destination session of its own, while the one source
     // session reads them one after another (so all of them show one moment). Every overwrite
     // question is then asked before the first table starts, and after a failure the tables not
-    // yet started are not sent. 0 chooses from the destination server's processors, as the
-    // writers above; 1 writes one table after another, asking as each one's turn comes.
+    // yet started are not sent. 0 chooses from the destination server's processors
+    // (WriterPolicy); 1 writes one table after another, asking as each one's turn comes.
     int jobs = 1;
     // After each table, read the destination's rows back and compare them with the rows sent;
     // a difference fails the table (a replaced table keeps its old contents).

@@ -24,6 +24,14 @@ void SendRun::openDestination(DatabaseSession& session) const {
     PinDestinationSession(session, kTimeout);
 }
 
+void SendRun::openSource(DatabaseSession& session) const {
+    session.setCommandTimeout(kTimeout);
+    session.setConnectionTimeout(kTimeout);
+    session.setSide(source_);
+    session.open(request_.profiles->connectionString(source_, ConnectionStringStyle::Standard));
+    PinSourceSession(session, kTimeout);
+}
+
 std::vector<DatabaseSession*> SendRun::writerSessions(DestinationLane& lane) {
     const int wanted = writerPolicy().sessions();
     if (!lane.writersOpened) {
@@ -61,8 +69,12 @@ void SendRun::open() {
     if (!bothOpen()) return;
     log_.attempt(SendOperation::PrepareSides, QString(), [&] {
         setup_ = PrepareTransfer(sourceSession_, destinationSession_, kTimeout);
-        // Every table is read as of this moment, until the session closes.
-        StartSnapshot(sourceSession_);
+        // Every table is read as of this moment, until the session closes; a large table
+        // also by the readers that share the moment.
+        QStringList names;
+        for (const TableChoice& choice : request_.tables) names.append(choice.table);
+        readers_.start(sourceSession_, names, writerPolicy().sessions() - 1,
+                       [this](DatabaseSession& session) { openSource(session); });
         snapshot_ = true;
         catalog_ = ReadSourceCatalog(sourceSession_);
         if (full()) references_ = ReadReferences(destinationSession_);

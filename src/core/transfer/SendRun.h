@@ -17,6 +17,7 @@
 #include "SendLog.h"
 #include "SendOrder.h"
 #include "SendRequest.h"
+#include "SnapshotReaders.h"
 #include "SourceSnapshot.h"
 #include "TableDefinition.h"
 #include "TransferSetup.h"
@@ -63,6 +64,8 @@ class SendRun {
     void close();
     // Another session on the destination, set up as the send's own.
     void openDestination(DatabaseSession& session) const;
+    // Another session on the source, set up as the send's own (its snapshot is not started).
+    void openSource(DatabaseSession& session) const;
     // The request's tables in the order they are sent.
     std::vector<TableChoice> sendOrder() const;
     // What happens to one table, read from the source when its turn comes; empty when its
@@ -150,7 +153,7 @@ class SendRun {
     std::vector<DatabaseSession*> writerSessions(DestinationLane& lane);
     // How many sessions write a table and how many tables are written at once: see WriterPolicy.
     WriterPolicy writerPolicy() const {
-        return {settings_.writers, setup_.destinationCores, settings_.jobs};
+        return {settings_.writers, setup_.destinationCores, settings_.jobs, full()};
     }
     // Runs a decider's call, keeping the time it took out of the send's.
     template <typename Call>
@@ -172,7 +175,8 @@ class SendRun {
     DatabaseSession destinationSession_;
     TransferSetup setup_;
     SourceCatalog catalog_;
-    bool snapshot_ = false;  // the source reads inside one consistent snapshot
+    bool snapshot_ = false;    // the source reads inside one consistent snapshot
+    SnapshotReaders readers_;  // further source sessions that read large tables in key ranges
     References references_;
     ForeignKeys foreignKeys_;
     Definers definers_;

@@ -298,6 +298,7 @@ RowCopySettings SendRun::rowSettings(DestinationLane& lane, const QString& table
     rows.digests = digests;
     rows.writers = writerPolicy();
     rows.writerSessions = [this, &lane] { return writerSessions(lane); };
+    rows.readers = readers_.readersOf(table);
     rows.sourceRead = [&lane] { lane.endRead(); };
     // A full definition names its own engine; a plain CREATE gets the destination's.
     if (full()) {

@@ -70,6 +70,27 @@ bool SameDatabase(DatabaseSession& source, DatabaseSession& destination) {
 
 }  // namespace
 
+void PinSourceSession(DatabaseSession& source, int timeoutSeconds) {
+    source.setCharacterSet("utf8mb4");
+    // Instants travel in UTC, so TIMESTAMP values neither shift between zones nor fold in a
+    // daylight-saving hour. A global sql_select_limit would cut every read short (= DEFAULT
+    // would take the global value back). The source streams its rows while the destination
+    // writes: the server must wait for us. The source's mode must not pad or respell values,
+    // and a definition it shows names everything in backquotes. A session also waits while
+    // the other works or the user thinks over a question: a short global wait_timeout must not
+    // end it.
+    source.execute(QStringLiteral("SET SESSION time_zone = '+00:00', "
+                                  "sql_select_limit = 18446744073709551615, "
+                                  "sql_mode = 'NO_ENGINE_SUBSTITUTION', net_write_timeout = %1, "
+                                  "wait_timeout = %2, sql_quote_show_create = 1, autocommit = 1, "
+                                  "sql_big_selects = 1")
+                       .arg(timeoutSeconds)
+                       .arg(kIdleSeconds));
+    // One snapshot for every table needs REPEATABLE READ, whatever init_connect chose.
+    source.execute(QStringLiteral("SET SESSION TRANSACTION ISOLATION LEVEL REPEATABLE READ"));
+    LiftTimeLimits(source);
+}
+
 void PinDestinationSession(DatabaseSession& destination, int timeoutSeconds) {
     // A server may ignore the character set asked for in the handshake.
     destination.setCharacterSet("utf8mb4");
@@ -93,24 +114,7 @@ void PinDestinationSession(DatabaseSession& destination, int timeoutSeconds) {
 TransferSetup PrepareTransfer(DatabaseSession& source, DatabaseSession& destination,
                               int timeoutSeconds) {
     TransferSetup setup;
-    source.setCharacterSet("utf8mb4");
-    // Instants travel in UTC, so TIMESTAMP values neither shift between zones nor fold in a
-    // daylight-saving hour. A global sql_select_limit would cut every read short (= DEFAULT
-    // would take the global value back). The source streams its rows while the destination
-    // writes: the server must wait for us. The source's mode must not pad or respell values,
-    // and a definition it shows names everything in backquotes. A session also waits while
-    // the other works or the user thinks over a question: a short global wait_timeout must not
-    // end it.
-    source.execute(QStringLiteral("SET SESSION time_zone = '+00:00', "
-                                  "sql_select_limit = 18446744073709551615, "
-                                  "sql_mode = 'NO_ENGINE_SUBSTITUTION', net_write_timeout = %1, "
-                                  "wait_timeout = %2, sql_quote_show_create = 1, autocommit = 1, "
-                                  "sql_big_selects = 1")
-                       .arg(timeoutSeconds)
-                       .arg(kIdleSeconds));
-    // One snapshot for every table needs REPEATABLE READ, whatever init_connect chose.
-    source.execute(QStringLiteral("SET SESSION TRANSACTION ISOLATION LEVEL REPEATABLE READ"));
-    LiftTimeLimits(source);
+    PinSourceSession(source, timeoutSeconds);
     PinDestinationSession(destination, timeoutSeconds);
     setup.castAsDouble = HasCastAsDouble(source);
     setup.destinationCastAsDouble = HasCastAsDouble(destination);

@@ -36,6 +36,9 @@ inline constexpr char kDestinationSqlMode[] =
     "STRICT_TRANS_TABLES,STRICT_ALL_TABLES,NO_AUTO_VALUE_ON_ZERO,ALLOW_INVALID_DATES,"
     "NO_ENGINE_SUBSTITUTION";
 
+// Pins the state a source session of a send must not inherit from its server or account.
+void PinSourceSession(DatabaseSession& source, int timeoutSeconds);
+
 // Pins the state a destination session of a send must not inherit from its server or account.
 void PinDestinationSession(DatabaseSession& destination, int timeoutSeconds);
 

@@ -10,24 +10,33 @@ struct WriterPolicy {
     int asked = 0;  // SendOptions::writers; 0 chooses
     int destinationCores = 1;
     int askedTables = 1;  // SendOptions::jobs; 0 chooses
+    // The copies have the source's keys (the full structure), so writers fed by key ranges
+    // each insert into a part of the index of their own.
+    bool keyedTargets = false;
 
     // A table this small is written through one session: the others would idle.
     static constexpr qint64 kParallelRows = 20000;
 
-    // What the destination's processors carry: one writer per two of them, at most 4 (a writer
-    // beside the server's other work pays only where cores are to spare).
+    // Chosen from bench/transfer on two cores shared by both servers. Writers fed by key ranges
+    // into a keyed copy cost the destination about what one writer costs and fill its idle
+    // time: one per core (at most 4). Writers into a copy without keys all append at the same
+    // end of one index and cost a third more: one per two cores beside the server's other work
+    // (at most 4), shared among the tables written at once.
+    int perCore() const { return qBound(1, destinationCores, 4); }
     int estimate() const { return qBound(1, destinationCores / 2, 4); }
     // Tables written at once: as asked, else the estimate.
     int tablesAtOnce() const { return askedTables > 0 ? askedTables : estimate(); }
-    // The sessions a send opens for each large table: as asked, else the estimate shared among
-    // the tables written at once.
-    int sessions() const { return asked > 0 ? asked : qMax(1, estimate() / tablesAtOnce()); }
+    // The sessions a send opens for each large table: as asked, else as above.
+    int sessions() const {
+        if (asked > 0) return asked;
+        return keyedTargets ? perCore() : qMax(1, estimate() / tablesAtOnce());
+    }
     // For a table of about `expectedRows` rows.
     int forTable(qint64 expectedRows) const {
         return expectedRows >= kParallelRows ? sessions() : 1;
     }
     // One session: the exact replay of a refused parallel copy.
-    static WriterPolicy Single() { return {1, 1, 1}; }
+    static WriterPolicy Single() { return {1, 1, 1, false}; }
 };
 
 }  // namespace tablemill

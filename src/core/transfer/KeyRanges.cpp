@@ -1,0 +1,126 @@
+#include "KeyRanges.h"
+
+#include <QSet>
+
+#include "SqlText.h"
+#include "connection/DatabaseSession.h"
+
+namespace tablemill {
+
+namespace {
+
+const QSet<QString>& IntegerTypes() {
+    static const QSet<QString> types{QStringLiteral("tinyint"), QStringLiteral("smallint"),
+                                     QStringLiteral("mediumint"), QStringLiteral("int"),
+                                     QStringLiteral("bigint")};
+    return types;
+}
+
+// Types whose values compare without rounding; FLOAT, DOUBLE, BIT, ENUM, SET and the large
+// objects are not split on.
+const QSet<QString>& OrderedTypes() {
+    static const QSet<QString> types{QStringLiteral("decimal"),  QStringLiteral("date"),
+                                     QStringLiteral("datetime"), QStringLiteral("timestamp"),
+                                     QStringLiteral("time"),     QStringLiteral("year"),
+                                     QStringLiteral("char"),     QStringLiteral("varchar"),
+                                     QStringLiteral("binary"),   QStringLiteral("varbinary")};
+    return types;
+}
+
+QString Filter(const QString& where) {
+    return where.isEmpty() ? QString() : QStringLiteral(" WHERE (") + where + QLatin1Char(')');
+}
+
+// Upper bounds of equal width between the smallest and the largest value, worked out by the
+// server in DECIMAL so that no BIGINT overflows.
+QStringList IntegerBounds(DatabaseSession& source, const QString& from, const QString& column,
+                          int ranges) {
+    QStringList expressions;
+    for (int k = 1; k < ranges; ++k) {
+        expressions.append(QStringLiteral("MIN(%1) + (CAST(MAX(%1) AS DECIMAL(65,0)) - MIN(%1) + "
+                                          "1) * %2 DIV %3")
+                               .arg(column)
+                               .arg(k)
+                               .arg(ranges));
+    }
+    RowSet row = source.query(QStringLiteral("SELECT ") + expressions.join(QLatin1Char(',')) + from,
+                              ResultMode::Buffered);
+    QStringList bounds;
+    for (int k = 0; !row.eof() && k < row.fieldCount(); ++k) {
+        if (!row.field(k).isNull()) bounds.append(row.field(k).text());
+    }
+    return bounds;
+}
+
+// Upper bounds at about equal row counts, each read from the key's index.
+QStringList CountedBounds(DatabaseSession& source, const QString& from, const QString& column,
+                          qint64 rows, int ranges) {
+    QStringList bounds;
+    for (int k = 1; k < ranges; ++k) {
+        RowSet row = source.query(QStringLiteral("SELECT %1%2 ORDER BY %1 LIMIT 1 OFFSET %3")
+                                      .arg(column, from)
+                                      .arg(rows * k / ranges),
+                                  ResultMode::Buffered);
+        if (row.eof() || row.field(0).isNull()) continue;
+        const QByteArrayView bytes = row.field(0).bytes();
+        QByteArray literal;
+        AppendLiteral(literal, bytes.data(), bytes.size(), false,
+                      row.column(0).binaryData ? LiteralForm::Bytes : LiteralForm::Text,
+                      source.backslashEscapes());
+        const QString bound = QString::fromUtf8(literal);
+        if (!bounds.contains(bound)) bounds.append(bound);
+    }
+    return bounds;
+}
+
+}  // namespace
+
+std::optional<SplitKey> FindSplitKey(DatabaseSession& source, const QString& table) {
+    // Each unique key's columns, the primary key first: the first key none of whose columns
+    // takes NULL is the table's own identity.
+    RowSet rows = source.query(
+        QStringLiteral("SELECT s.INDEX_NAME, s.COLUMN_NAME, c.DATA_TYPE, c.IS_NULLABLE = 'YES' "
+                       "FROM information_schema.STATISTICS s JOIN information_schema.COLUMNS c "
+                       "ON c.TABLE_SCHEMA = s.TABLE_SCHEMA AND c.TABLE_NAME = s.TABLE_NAME AND "
+                       "c.COLUMN_NAME = s.COLUMN_NAME WHERE s.TABLE_SCHEMA = DATABASE() AND "
+                       "s.NON_UNIQUE = 0 AND s.TABLE_NAME = %1 ORDER BY s.INDEX_NAME <> "
+                       "'PRIMARY', s.INDEX_NAME, s.SEQ_IN_INDEX")
+            .arg(TextLiteral(table, source.backslashEscapes())),
+        ResultMode::Buffered);
+    QString index;
+    std::optional<SplitKey> candidate;
+    bool nullable = false;
+    for (; !rows.eof(); rows.moveNext()) {
+        if (rows.field(0).text() != index) {
+            if (candidate && !nullable) return candidate;
+            index = rows.field(0).text();
+            nullable = false;
+            const QString type = rows.field(2).text().toLower();
+            candidate.reset();
+            if (IntegerTypes().contains(type) || OrderedTypes().contains(type))
+                candidate = SplitKey{rows.field(1).text(), IntegerTypes().contains(type)};
+        }
+        nullable = nullable || rows.field(3).text() == QLatin1String("1");
+    }
+    return nullable ? std::nullopt : candidate;
+}
+
+QStringList SplitConditions(DatabaseSession& source, const QString& table, const SplitKey& key,
+                            const QString& where, qint64 rows, int ranges) {
+    const QString column = QuoteIdentifier(key.column);
+    const QString from = QStringLiteral(" FROM ") + QuoteIdentifier(table) + Filter(where);
+    const QStringList bounds = key.integer ? IntegerBounds(source, from, column, ranges)
+                                           : CountedBounds(source, from, column, rows, ranges);
+    // The first range whose bound the row is below, else the last: one range each.
+    QStringList conditions;
+    QStringList above;
+    for (const QString& bound : bounds) {
+        const QString below = QStringLiteral("%1 < %2").arg(column, bound);
+        conditions.append((above + QStringList{below}).join(QStringLiteral(" AND ")));
+        above.append(QStringLiteral("NOT (%1)").arg(below));
+    }
+    conditions.append(above.isEmpty() ? QStringLiteral("1") : above.join(QStringLiteral(" AND ")));
+    return conditions;
+}
+
+}  // namespace tablemill
