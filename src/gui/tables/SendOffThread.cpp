@@ -1,6 +1,5 @@
 #include "SendOffThread.h"
 
-#include <QElapsedTimer>
 #include <QEventLoop>
 #include <atomic>
 #include <thread>
@@ -31,8 +30,6 @@ class ProfileSnapshot : public ProfileSource {
 SendReport SendOffThread(Windows& windows, UserInterface& ui, const ProfileSource& profiles,
                          TableList& list1, TableList& list2, Side source, SendOptions options,
                          const std::function<void(const QString&)>& showStatus) {
-    QElapsedTimer clock;
-    clock.start();
     GuiThreadUserInterface worker(ui);
     SendStatus status([&worker](std::function<void()> work) { worker.post(std::move(work)); },
                       showStatus);
@@ -53,7 +50,8 @@ SendReport SendOffThread(Windows& windows, UserInterface& ui, const ProfileSourc
     loop.exec();
     thread.join();
     windows.sendEnded();
-    showStatus(OutcomeText(report, clock.elapsed()));
+    // The send's own time: the minutes an answer took are not the send's.
+    showStatus(OutcomeText(report, report.milliseconds));
     return report;
 }
 

@@ -13,7 +13,8 @@ namespace tablemill {
 // The progress bar's text while a send runs: the table, how far, how fast, how long is left.
 QString ProgressText(const QString& table, int index, int count, qint64 rows, qint64 expected,
                      qint64 milliseconds);
-// The bar's text once a send has ended: what became of the tables, the rows and the time.
+// The bar's text once a send has ended: what became of the tables, the rows and the send's time
+// (without the time answers took).
 QString OutcomeText(const SendReport& report, qint64 milliseconds);
 
 // Follows a send that runs on another thread and shows its progress text on the window's
