@@ -53,6 +53,33 @@ struct Worker {
     bool refused = false;
 };
 
+// One writer's thread: the blocks it takes from `queue`, row by row, until the queue closes or
+// `halt` is set (by it, when its session refuses a row).
+void WriteBlocks(Worker& worker, BlockQueue& queue, RowReader& reader, size_t columns,
+                 std::atomic<bool>& halt) {
+    BatchWriter& writer = *worker.writer;
+    std::vector<FieldValue> values(columns);
+    while (const std::optional<size_t> index = queue.pop()) {
+        const RowBlock& block = reader.block(*index);
+        for (int r = 0; r < block.rows() && !halt.load(std::memory_order_relaxed); ++r) {
+            for (int c = 0; c < block.columns(); ++c)
+                values[static_cast<size_t>(c)] = block.value(r, c);
+            if (!writer.addRow(values.data())) {
+                worker.refused = true;
+                halt = true;
+                break;
+            }
+        }
+        reader.release(*index);
+    }
+    if (halt.load()) {
+        writer.abandon();
+    } else if (!writer.finish()) {
+        worker.refused = true;
+        halt = true;
+    }
+}
+
 }  // namespace
 
 ParallelWriteResult WriteInParallel(
@@ -68,30 +95,10 @@ ParallelWriteResult WriteInParallel(
         workers[w].writer = std::make_unique<BatchWriter>(*sessions[w], target, forms,
                                                           transactional, limits, columns);
     }
-    const auto work = [&](Worker& worker) {
-        BatchWriter& writer = *worker.writer;
-        std::vector<FieldValue> values(forms.size());
-        while (const std::optional<size_t> index = queue.pop()) {
-            const RowBlock& block = reader.block(*index);
-            for (int r = 0; r < block.rows() && !halt.load(std::memory_order_relaxed); ++r) {
-                for (int c = 0; c < block.columns(); ++c)
-                    values[static_cast<size_t>(c)] = block.value(r, c);
-                if (!writer.addRow(values.data())) {
-                    worker.refused = true;
-                    halt = true;
-                    break;
-                }
-            }
-            reader.release(*index);
-        }
-        if (halt.load()) {
-            writer.abandon();
-        } else if (!writer.finish()) {
-            worker.refused = true;
-            halt = true;
-        }
-    };
-    for (Worker& worker : workers) worker.thread = std::thread(work, std::ref(worker));
+    for (Worker& worker : workers) {
+        worker.thread = std::thread(WriteBlocks, std::ref(worker), std::ref(queue),
+                                    std::ref(reader), forms.size(), std::ref(halt));
+    }
 
     while (!halt.load()) {
         const std::optional<size_t> index = reader.take();
