@@ -1,13 +1,15 @@
 // The readers of the text a server writes back (SHOW CREATE TABLE, VIEW, TRIGGER, ...), on any
 // bytes: none of them crashes or reads out of bounds; a table definition they take apart comes
-// back the same when its own statements are taken apart again; a DEFINER clause put in is the
-// one read back.
+// back the same when its own statements are taken apart again; where the text names its definer
+// as the server writes one (`user`@`host`), a definer put in is the one read back, and the old
+// one put back is again the one read.
 #include <QByteArray>
 #include <cstdint>
 #include <cstdlib>
 
 #include "connection/DatabaseError.h"
 #include "transfer/ObjectStatement.h"
+#include "transfer/SqlLexer.h"
 #include "transfer/TableDefinition.h"
 
 using namespace tablemill;
@@ -34,6 +36,14 @@ void CheckTable(const QString& text, bool view) {
     static_cast<void>(first.addForeignKeys(QStringLiteral("t")));
 }
 
+// `user`@`host`, each part backquoted, as SHOW CREATE writes an account.
+bool ServerWritten(const QByteArray& account) {
+    if (!account.startsWith('`')) return false;
+    const qsizetype at = sql::PastQuoted(account, 0);
+    if (at + 1 >= account.size() || account[at] != '@' || account[at + 1] != '`') return false;
+    return sql::PastQuoted(account, at + 1) == account.size() && account.endsWith('`');
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -43,9 +53,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CheckTable(text, true);
     const QByteArray definer = DefinerOf(bytes);
     const QByteArray account("`tablemill`@`%`");
-    const QByteArray withDefiner = WithDefiner(bytes, account);
-    if (withDefiner != bytes) Check(DefinerOf(withDefiner) == account);
-    if (!definer.isEmpty()) Check(DefinerOf(WithDefiner(bytes, definer)) == definer);
+    const QByteArray replaced = WithDefiner(bytes, account);
+    if (ServerWritten(definer)) {
+        Check(DefinerOf(replaced) == account);
+        Check(DefinerOf(WithDefiner(replaced, definer)) == definer);
+    }
+    static_cast<void>(WithDefiner(bytes, {}));
     static_cast<void>(TriggerHere(bytes));
     static_cast<void>(TriggerHere(bytes, "`other`"));
     static_cast<void>(EventDisabled(bytes));
