@@ -33,11 +33,16 @@ TEST(AddTablesToMySQLList, KeepsNamesExactlyAsTheServerReturnsThem) {
     ScratchDatabase db;
     db.exec("CREATE TABLE `Order Items` (i INT)");
     db.exec("CREATE TABLE `ÜBER x` (i INT)");
+    // What a broken send left beside a table is not listed; a name only like it is.
+    db.exec("CREATE TABLE `#tablemill-new-0123456789abcdef` (i INT)");
+    db.exec("CREATE TABLE `#tablemill-new-mine` (i INT)");
     ScriptedUser user;
     TableList list;
     AddTablesToMySQLList(user, list, db.connectionString());
     EXPECT_TRUE(list.entries().contains("Order Items"));
     EXPECT_TRUE(list.entries().contains("ÜBER x"));
+    EXPECT_FALSE(list.entries().contains("#tablemill-new-0123456789abcdef"));
+    EXPECT_TRUE(list.entries().contains("#tablemill-new-mine"));
 }
 
 TEST(AddTablesToMySQLList, AnEmptyDatabaseLeavesAnEmptyListWithoutABox) {

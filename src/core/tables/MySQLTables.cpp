@@ -7,6 +7,7 @@
 #include "app/LocationTexts.h"
 #include "app/UserInterface.h"
 #include "connection/DatabaseSession.h"
+#include "transfer/TableBuilder.h"
 
 namespace tablemill {
 
@@ -33,7 +34,11 @@ void AddTablesToMySQLList(UserInterface& ui, TableList& list, const QString& con
     QStringList pending;
     for (qint64 i = 1; i <= count; ++i) {
         trap.step(114, [&] { ui.processEvents(); });
-        trap.step(116, [&] { pending.append(rows.field(0).text()); });
+        // What a broken send left beside a table is its own, not one of the user's tables.
+        trap.step(116, [&] {
+            const QString name = rows.field(0).text();
+            if (!TableBuilder::IsSideName(name)) pending.append(name);
+        });
         if (!trap.step(118, [&] { rows.moveNext(); })) break;  // a row set that cannot move
         if (pending.size() >= kAppendSlice) {
             list.append(pending);

@@ -1,6 +1,7 @@
 #include "TableBuilder.h"
 
 #include <QCryptographicHash>
+#include <QRegularExpression>
 
 #include "SqlText.h"
 #include "StatementFailure.h"
@@ -37,6 +38,11 @@ QString TableBuilder::NewName(const QString& table) {
 
 QString TableBuilder::OldName(const QString& table) {
     return SideName(QStringLiteral("old"), table);
+}
+
+bool TableBuilder::IsSideName(const QString& name) {
+    static const QRegularExpression kSide(QStringLiteral("^#tablemill-(new|old)-[0-9a-f]{16}$"));
+    return kSide.match(name).hasMatch();
 }
 
 void TableBuilder::dropIfExists(const QString& names) {

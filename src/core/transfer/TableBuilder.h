@@ -64,6 +64,9 @@ class TableBuilder {
     // The side-table names used for `table`.
     static QString NewName(const QString& table);
     static QString OldName(const QString& table);
+    // Whether `name` is a side table of a send (a copy being built, or an old table waiting to
+    // go): a send's own leftover, never one of the user's tables.
+    static bool IsSideName(const QString& name);
 
     // Puts the complete copy in place: one atomic RENAME where the account may rename, else a
     // DROP, CREATE (from the recipe) and INSERT ... SELECT, which need only the privileges of
