@@ -56,7 +56,7 @@ int RunDryRun(const Invocation& run, const ProfileSource& profiles, ConsoleUserI
     PlanFailures failures(run, ui);
     const SendReport report = Send(request, questions, failures);
     if (report.failed() && report.plan.empty()) return 1;
-    if (report.sameDatabase) {
+    if (report.sameDatabase && report.plan.empty()) {
         ui.errorBox({0,
                      QStringLiteral("%1 and %2 are the same database: nothing would be sent.")
                          .arg(SideName(run.side), SideName(other)),

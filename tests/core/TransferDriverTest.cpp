@@ -8,6 +8,7 @@
 #include "connection/DatabaseSession.h"
 #include "tables/MySQLTables.h"
 #include "transfer/KeyRanges.h"
+#include "transfer/Send.h"
 #include "transfer/SqlText.h"
 #include "transfer/TableBuilder.h"
 
@@ -332,6 +333,18 @@ TEST(SendTables, TheSameDatabaseOnBothSidesIsNeverItsOwnDestination) {
     bed.send(Side::One);
     EXPECT_EQ(bed.one.column("SELECT i FROM t"), QStringList({"1"}));
     EXPECT_EQ(bed.list2.entries(), QStringList({"t"}));
+
+    // Under another name the copy is a copy like any other, beside its source.
+    struct Nobody : Decider {
+        bool destinationHas(const QString&) override { return false; }
+        OverwriteAnswer overwrite(const QString&) override { return {}; }
+    } nobody;
+    SendObserver quiet;
+    SendRequest request{&bed.profiles, Side::One, {{"t", "t_copy"}}, "i > 0", {}};
+    const SendReport report = Send(request, nobody, quiet);
+    ASSERT_EQ(report.tables.size(), 1u);
+    EXPECT_EQ(report.tables[0].result, TableResult::Copied);
+    EXPECT_EQ(bed.one.column("SELECT i FROM t_copy"), QStringList({"1"}));
 }
 
 TEST(SendTables, AnUnreadableSourceTableIsReportedOnceAndTheSendEnds) {

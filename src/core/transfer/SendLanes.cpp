@@ -90,7 +90,7 @@ void SendRun::runPrepared(DestinationLane& lane, Prepared& prepared, int index, 
         if (carryOn_ && stopRequested()) report_.interrupted = true;
         if (!carryOn_ || report_.interrupted) return;  // not sent
     }
-    if (setup_.sameDatabase) {
+    if (replacesItself(prepared.choice)) {
         prepared.outcome.result = TableResult::Failed;
         prepared.outcome.failure = {0, SameDatabaseText(prepared.outcome.table)};
         log_.fail(SendOperation::SameDatabase, prepared.outcome.table, prepared.outcome.failure);

@@ -120,8 +120,9 @@ SendReport SendRun::run() {
 }
 
 void SendRun::planAll(const std::vector<TableChoice>& tables) {
-    if (setup_.sameDatabase || !bothOpen()) return;
+    if (!bothOpen()) return;
     for (const TableChoice& choice : tables) {
+        if (replacesItself(choice)) continue;
         const bool listed = decider_.destinationHas(choice.target());
         StatementFailure failure;
         if (std::optional<TableWork> work = planTable(choice, listed, failure))

@@ -59,6 +59,12 @@ class SendRun {
     bool full() const { return settings_.structure == SendStructure::Full; }
     bool stopRequested() const { return stop_ && stop_->load(std::memory_order_relaxed); }
     bool bothOpen() const { return sourceSession_.isOpen() && destinationSession_.isOpen(); }
+    // Both sides are one database and the copy would take the table's own name: it would
+    // replace itself. A copy under another name is a copy like any other.
+    bool replacesItself(const TableChoice& choice) const {
+        return setup_.sameDatabase &&
+               choice.target().compare(choice.table, Qt::CaseInsensitive) == 0;
+    }
     void open();
     // Both sessions closed.
     void close();
