@@ -17,34 +17,34 @@ constexpr unsigned kSshFailure = 2000;  // CR_UNKNOWN_ERROR
 constexpr int kMaxHops = 8;             // a ProxyJump loop ends here instead of hanging
 
 // A host named as ProxyJump names it: "[ssh://][user@]host[:port]".
-struct HostSpec {
+struct HostAddress {
     QString host;
     QString user;
     int port = 0;
 };
 
-HostSpec ParseSpec(QString text) {
+HostAddress ParseHostAddress(QString text) {
     if (text.startsWith(QStringLiteral("ssh://"))) text.remove(0, 6);
-    HostSpec spec;
+    HostAddress address;
     const qsizetype at = text.lastIndexOf(u'@');
     if (at >= 0) {
-        spec.user = text.left(at);
+        address.user = text.left(at);
         text.remove(0, at + 1);
     }
     const qsizetype colon = text.lastIndexOf(u':');
     const bool bracketed = text.startsWith(u'[');
     if (colon >= 0 && (!bracketed || text.at(colon - 1) == u']')) {
         bool ok = false;
-        spec.port = text.mid(colon + 1).toInt(&ok);
-        if (!ok || spec.port < 1 || spec.port > 65535) {
+        address.port = text.mid(colon + 1).toInt(&ok);
+        if (!ok || address.port < 1 || address.port > 65535) {
             throw DatabaseError(
                 kSshFailure, QStringLiteral("SSH jump host %1: the port is not valid.").arg(text));
         }
         text.truncate(colon);
     }
     if (bracketed && text.endsWith(u']')) text = text.mid(1, text.size() - 2);
-    spec.host = text;
-    return spec;
+    address.host = text;
+    return address;
 }
 
 // OpenSSH's tokens in IdentityFile and HostName, and "~" for the home folder.
@@ -97,24 +97,25 @@ struct Resolver {
     QStringList files;
     QString localUser;
 
-    // The hop `spec` names, with what its jump hosts need before it when `followJumps`.
-    void add(const HostSpec& spec, bool followJumps, int depth, std::vector<SshHop>& hops) const;
+    // The hop `address` names, with what its jump hosts need before it when `followJumps`.
+    void add(const HostAddress& address, bool followJumps, int depth,
+             std::vector<SshHop>& hops) const;
 };
 
-void Resolver::add(const HostSpec& spec, bool followJumps, int depth,
+void Resolver::add(const HostAddress& address, bool followJumps, int depth,
                    std::vector<SshHop>& hops) const {
     if (depth >= kMaxHops || hops.size() >= kMaxHops) {
         throw DatabaseError(kSshFailure, QStringLiteral("SSH host %1: more than %2 jump hosts "
                                                         "(does a ProxyJump lead back to itself?)")
-                                             .arg(spec.host, QString::number(kMaxHops)));
+                                             .arg(address.host, QString::number(kMaxHops)));
     }
-    const SshHostConfig config = ReadSshConfig(spec.host, files, localUser);
+    const SshHostConfig config = ReadSshConfig(address.host, files, localUser);
     SshHop hop;
-    hop.written = spec.host;
-    hop.host = spec.host;
+    hop.written = address.host;
+    hop.host = address.host;
     if (!config.hostName.isEmpty()) hop.host = Expand(config.hostName, hop, localUser);
-    hop.port = spec.port > 0 ? spec.port : (config.port > 0 ? config.port : 22);
-    hop.user = spec.user.isEmpty() ? config.user : spec.user;
+    hop.port = address.port > 0 ? address.port : (config.port > 0 ? config.port : 22);
+    hop.user = address.user.isEmpty() ? config.user : address.user;
     QStringList keys = config.identityFiles;
     if (keys.isEmpty()) {
         keys = {QStringLiteral("~/.ssh/id_rsa"), QStringLiteral("~/.ssh/id_ecdsa"),
@@ -127,9 +128,9 @@ void Resolver::add(const HostSpec& spec, bool followJumps, int depth,
     if (followJumps && !jumps.isEmpty()) {
         // As OpenSSH: the first jump host may have jump hosts of its own; the later ones are
         // reached through the list.
-        add(ParseSpec(jumps.first()), true, depth + 1, hops);
+        add(ParseHostAddress(jumps.first()), true, depth + 1, hops);
         for (qsizetype i = 1; i < jumps.size(); ++i) {
-            add(ParseSpec(jumps[i]), false, depth + 1, hops);
+            add(ParseHostAddress(jumps[i]), false, depth + 1, hops);
         }
     } else if (hops.empty() && IsSet(config.proxyCommand)) {
         hop.proxyCommand = config.proxyCommand;
