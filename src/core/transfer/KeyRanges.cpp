@@ -27,10 +27,6 @@ const QSet<QString>& OrderedTypes() {
     return types;
 }
 
-QString Filter(const QString& where) {
-    return where.isEmpty() ? QString() : QStringLiteral(" WHERE (") + where + QLatin1Char(')');
-}
-
 // Upper bounds of equal width between the smallest and the largest value, worked out by the
 // server in DECIMAL so that no BIGINT overflows.
 QStringList IntegerBounds(DatabaseSession& source, const QString& from, const QString& column,
@@ -108,7 +104,7 @@ std::optional<SplitKey> FindSplitKey(DatabaseSession& source, const QString& tab
 QStringList SplitConditions(DatabaseSession& source, const QString& table, const SplitKey& key,
                             const QString& where, qint64 rows, int ranges) {
     const QString column = QuoteIdentifier(key.column);
-    const QString from = QStringLiteral(" FROM ") + QuoteIdentifier(table) + Filter(where);
+    const QString from = QStringLiteral(" FROM ") + QuoteIdentifier(table) + WhereClause(where);
     const QStringList bounds = key.integer ? IntegerBounds(source, from, column, ranges)
                                            : CountedBounds(source, from, column, rows, ranges);
     // The first range whose bound the row is below, else the last: one range each.

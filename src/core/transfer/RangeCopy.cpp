@@ -193,9 +193,7 @@ std::optional<QStringList> PlanRanges(SendLog& log, const RowRequest& request, i
     const bool read = log.attempt(SendOperation::ReadRows, request.table, [&] {
         key = FindSplitKey(request.source, request.table);
         if (!key) return;
-        const QString filter = settings.where.isEmpty()
-                                   ? QString()
-                                   : QStringLiteral(" WHERE (") + settings.where + QLatin1Char(')');
+        const QString filter = WhereClause(settings.where);
         RowSet count = request.source.query(
             QStringLiteral("SELECT COUNT(*) FROM ") + QuoteIdentifier(request.table) + filter,
             ResultMode::Buffered);

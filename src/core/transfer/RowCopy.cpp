@@ -29,11 +29,6 @@ QString OwnCharset(const ColumnDescription& description, qsizetype column) {
     return TravelsAsOwnBytes(charset) ? charset : QString();
 }
 
-// A condition stands in its own parentheses, so that an OR in it cannot reach past it.
-QString WhereClause(const QString& where) {
-    return where.isEmpty() ? QString() : QStringLiteral(" WHERE (") + where + QLatin1Char(')');
-}
-
 bool StopRequested(const RowCopySettings& settings) {
     return settings.stop && settings.stop->load(std::memory_order_relaxed);
 }

@@ -2,6 +2,10 @@
 
 namespace tablemill {
 
+QString WhereClause(const QString& where) {
+    return where.isEmpty() ? QString() : QStringLiteral(" WHERE (") + where + QLatin1Char(')');
+}
+
 QString QuoteIdentifier(const QString& name) {
     QString quoted = name;
     quoted.replace(QLatin1Char('`'), QStringLiteral("``"));

@@ -10,6 +10,9 @@ namespace tablemill {
 
 // `name` between backquotes; a backquote inside the name is doubled, nothing else changes.
 QString QuoteIdentifier(const QString& name);
+// " WHERE (condition)", or nothing for no condition: the condition stands in its own
+// parentheses, so that an OR in it cannot reach past it.
+QString WhereClause(const QString& where);
 
 // The column type as the create statement spells it: upper case, except inside quoted ENUM and
 // SET members, whose case is part of the stored values ("enum('a','B')" -> "ENUM('a','B')").

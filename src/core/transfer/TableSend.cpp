@@ -52,8 +52,7 @@ std::optional<TableWork> SendRun::planTable(const TableChoice& choice, bool list
     // A condition the source refuses creates nothing: it is tried before the copy exists.
     if (!request_.where.isEmpty() && !view && !TryRun(failure, [&] {
             sourceSession_.query(QStringLiteral("SELECT 1 FROM ") + QuoteIdentifier(table) +
-                                     QStringLiteral(" WHERE (") + request_.where +
-                                     QStringLiteral(") LIMIT 0"),
+                                     WhereClause(request_.where) + QStringLiteral(" LIMIT 0"),
                                  ResultMode::Buffered);
         })) {
         log_.fail(SendOperation::ReadRows, table, failure);
