@@ -4,7 +4,9 @@
 #include "transfer/ObjectStatement.h"
 #include "transfer/RowCopy.h"
 #include "transfer/SchemaCopy.h"
+#include "transfer/SendLog.h"
 #include "transfer/SendOrder.h"
+#include "transfer/SqlLexer.h"
 #include "transfer/SqlText.h"
 #include "transfer/TableDefinition.h"
 #include "transfer/WriterPolicy.h"
@@ -205,4 +207,56 @@ TEST(WriterPolicy, ChoosesFromTheDestinationsProcessorsUnlessAskedAndKeepsSmallT
     EXPECT_EQ((WriterPolicy{0, 8, 2}).sessions(), 2);
     EXPECT_EQ((WriterPolicy{3, 1, 2}).forTable(1'000'000), 3);
     EXPECT_EQ(WriterPolicy::Single().forTable(1'000'000), 1);
+}
+
+TEST(SqlLexer, ReadsQuotesCommentsAndBracketsAsTheServerWritesThemOverAnyBytes) {
+    // A doubled quote and a backslash stay inside their string; a backquote knows no escape.
+    const QByteArray text =
+        "CREATE /* VIEW */ DEFINER=`a``b`@'h\\'x' -- VIEW\n"
+        "f(VIEW, 'it''s') \xe8\xa6\x96 VIEW rest";
+    qsizetype stopAt = -1;
+    const std::vector<sql::Token> tokens = sql::Tokens(text, {"VIEW"}, stopAt);
+    EXPECT_EQ(stopAt, text.lastIndexOf("VIEW rest"));
+    QStringList seen;
+    for (const sql::Token& t : tokens)
+        seen.append(QString::fromUtf8(text.mid(t.start, t.end - t.start)));
+    EXPECT_EQ(seen, QStringList({"CREATE", "DEFINER", "=", "`a``b`", "@", "'h\\'x'", "f", "(",
+                                 "VIEW", ",", "'it''s'", ")", QString::fromUtf8("\xe8\xa6\x96")}));
+    EXPECT_EQ(sql::Unquoted("`a``b`"), "a`b");
+    EXPECT_EQ(sql::Unquoted(" 'it''s' "), "it's");
+    EXPECT_EQ(sql::Unquoted("plain"), "plain");
+    // The skeleton keeps every position: quoted parts are filled, nested brackets blanked.
+    const QByteArray body = "`a,b` INT, c ENUM('x,y'), KEY k (a, (c))";
+    const QByteArray shape = sql::Skeleton(body);
+    EXPECT_EQ(shape.size(), body.size());
+    EXPECT_EQ(shape, "_____ INT, c ENUM(     ), KEY k (      )");
+    // A quote that never closes runs to the end instead of past it.
+    EXPECT_EQ(sql::PastQuoted("'open \\'", 0), 8);
+}
+
+TEST(SendLog, TellsEachFailureOnceInOrderWithTheServersNumberAndSide) {
+    struct Heard : SendObserver {
+        std::vector<SendFailure> failures;
+        void failed(const SendFailure& failure) override { failures.push_back(failure); }
+    } heard;
+    SendLog log(heard);
+    EXPECT_TRUE(log.attempt(SendOperation::ReadRows, "t", [] {}));
+    EXPECT_FALSE(log.attempt(SendOperation::ReadRows, "t", [] {
+        throw DatabaseError(1146, "Table 't' doesn't exist", Side::One);
+    }));
+    // A failed test counts as passed; anything else thrown has no number of the server's.
+    EXPECT_TRUE(log.test(SendOperation::ColumnsEnd, "u",
+                         []() -> bool { throw std::runtime_error("broken"); }));
+    log.fail(SendOperation::Create, "v", {1050, "Table 'v' already exists", Side::Two});
+    const std::vector<SendFailure> kept = log.failures();
+    ASSERT_EQ(kept.size(), 3u);
+    ASSERT_EQ(heard.failures.size(), 3u);
+    EXPECT_EQ(kept[0].operation, SendOperation::ReadRows);
+    EXPECT_EQ(kept[0].failure.number, 1146u);
+    EXPECT_EQ(kept[0].failure.side, Side::One);
+    EXPECT_EQ(kept[1].table, "u");
+    EXPECT_EQ(kept[1].failure.number, 0u);
+    EXPECT_EQ(kept[1].failure.description, "broken");
+    EXPECT_EQ(kept[2].failure.side, Side::Two);
+    EXPECT_EQ(heard.failures[2].failure.description, kept[2].failure.description);
 }
