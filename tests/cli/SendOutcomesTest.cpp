@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include "Console.h"
+#include "ConsoleUserInterface.h"
 #include "SendOutcomes.h"
+#include "SendProgress.h"
+#include "SendQuestions.h"
+#include "Terminal.h"
 
 using namespace tablemill;
 using namespace tablemill::cli;
@@ -46,4 +51,48 @@ TEST(SendOutcomes, TheSummaryTakesTheSendsOwnTime) {
     outcomes.setSendMilliseconds(2500);
     EXPECT_TRUE(outcomes.summary().value(0).endsWith("(0 rows, 0 B in 2.5 s)"))
         << outcomes.summary().value(0).toStdString();
+}
+
+TEST(SendProgress, TheLiveLineShowsEveryRunningTableAndDropsFiguresBeforeNames) {
+    Console console;
+    std::vector<QString> ended;
+    SendProgress::Hands hands{[](const SendFailure&) {},
+                              [&](const TableOutcome& o) { ended.push_back(o.table); },
+                              [](const ObjectOutcome&) {}};
+    SendProgress progress(console, false, hands);
+    progress.tableStarted({"orders", "orders", 2, 5});
+    progress.tableStarted({"items", "items", 3, 5});
+    progress.rowsWritten("items", 1200, 4096);
+    const QString wide = progress.text(200);
+    EXPECT_TRUE(wide.startsWith("[2/5] orders  0 rows  0 B")) << wide.toStdString();
+    EXPECT_TRUE(wide.contains("  |  [3/5] items  1200 rows  4.0 KiB")) << wide.toStdString();
+    // Narrow: the figures go first, then the names are cut.
+    EXPECT_EQ(progress.text(28), "[2/5] orders  |  [3/5] items");
+    EXPECT_EQ(DisplayWidth(progress.text(20)), 20);
+    // A table that ended leaves the line; its outcome goes to its hand.
+    TableOutcome outcome;
+    outcome.table = "orders";
+    progress.tableEnded(outcome);
+    EXPECT_EQ(ended, std::vector<QString>({"orders"}));
+    EXPECT_TRUE(progress.text(200).startsWith("[3/5] items  1200 rows"));
+}
+
+TEST(SendQuestions, TheDestinationsTablesAndTheOverwriteAnswerComeFromTheCommandLine) {
+    Console console;
+    Terminal terminal;
+    ConsoleUserInterface ui(console, terminal, false);
+    SendQuestions yes(ui, console, Overwrite::Yes, {"Orders"});
+    EXPECT_TRUE(yes.destinationHas("orders"));  // letter case aside, as the server may fold it
+    EXPECT_FALSE(yes.destinationHas("order"));
+    const OverwriteAnswer replace = yes.overwrite("orders");
+    EXPECT_TRUE(replace.replace);
+    EXPECT_EQ(replace.by, AnsweredBy::Option);
+    SendQuestions no(ui, console, Overwrite::No, {});
+    EXPECT_FALSE(no.overwrite("orders").replace);
+    // Nobody to ask (no terminal here) and no answer given: kept, and said so.
+    if (!ui.canAsk()) {
+        const OverwriteAnswer unasked = SendQuestions(ui, console, {}, {}).overwrite("orders");
+        EXPECT_FALSE(unasked.replace);
+        EXPECT_EQ(unasked.by, AnsweredBy::NoOneToAsk);
+    }
 }

@@ -13,8 +13,7 @@ namespace {
 
 // A known_hosts line whose name is hashed as `ssh-keygen -H` hashes it.
 QByteArray HashedName(const QByteArray& name, const QByteArray& salt) {
-    const QByteArray mac =
-        QMessageAuthenticationCode::hash(name, salt, QCryptographicHash::Sha1);
+    const QByteArray mac = QMessageAuthenticationCode::hash(name, salt, QCryptographicHash::Sha1);
     return "|1|" + salt.toBase64() + '|' + mac.toBase64();
 }
 
@@ -41,14 +40,14 @@ TEST(SshKnownHosts, HashedPortAndRevokedLinesCountAndAChangedKeyNamesItsLine) {
     QTemporaryDir dir;
     const QByteArray key = QByteArray("key one").toBase64();
     const QByteArray other = QByteArray("key two").toBase64();
-    const QString user = Write(dir, "known_hosts",
-                               "# a comment\n"
-                               "\n" +
-                                   HashedName("db.example.com", "saltsaltsaltsaltsalt") +
-                                   " ssh-ed25519 " + key +
-                                   "\n"
-                                   "[db.example.com]:2222 ssh-ed25519 " +
-                                   other + "\n");
+    const QString user =
+        Write(dir, "known_hosts",
+              "# a comment\n"
+              "\n" +
+                  HashedName("db.example.com", "saltsaltsaltsaltsalt") + " ssh-ed25519 " + key +
+                  "\n"
+                  "[db.example.com]:2222 ssh-ed25519 " +
+                  other + "\n");
     const QString system = Write(dir, "ssh_known_hosts",
                                  "@revoked * ssh-ed25519 " + QByteArray("stolen").toBase64() +
                                      "\n*.example.com ssh-rsa " + other + "\n");
