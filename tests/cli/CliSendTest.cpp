@@ -370,6 +370,20 @@ TEST_F(CliSend, ASliceArrivesUnderItsNewNameWithItsKeysAndLeavesBothOrdersAlone)
     EXPECT_FALSE(destinationTables().contains("orders_bad"));
     const CliRun twoTables = RunCli({"send", "1", "orders", "kept", "--as", "x"});
     EXPECT_EQ(twoTables.exitCode, 2);
+    // The dry run plans the slice under its new name and says which rows.
+    const CliRun dry = RunCli(QStringList{"send", "1", "--dry-run", "-y", "orders"} + slice);
+    EXPECT_EQ(dry.exitCode, 0) << dry.err.toStdString();
+    EXPECT_TRUE(
+        dry.out.startsWith("-- orders as orders_2026: MySQL #2 has it: replaced by a copy "
+                           "built beside it (create, rows, check, put in place), rows "
+                           "where placed >= '2026-01-01'\nCREATE TABLE `orders_2026`("))
+        << dry.out.toStdString();
+    const QJsonObject planned =
+        Json(RunCli(QStringList{"send", "1", "--dry-run", "--json", "orders"} + slice))["tables"]
+            .toArray()[0]
+            .toObject();
+    EXPECT_EQ(planned["as"].toString(), "orders_2026");
+    EXPECT_EQ(planned["where"].toString(), "placed >= '2026-01-01'");
 }
 
 TEST_F(CliSend, TheWindowAndTheCommandLineMakeOneReportOfOneRequest) {
