@@ -152,6 +152,7 @@ void ApplyFlag(Invocation& run, const QString& name, const QString& value) {
     if (name == QLatin1String("all")) run.allTables = true;
     if (name == QLatin1String("dry-run")) run.dryRun = true;
     if (name == QLatin1String("verify")) run.verify = true;
+    if (name == QLatin1String("sync")) run.sync = true;
     if (name == QLatin1String("routines")) run.routines = true;
     if (name == QLatin1String("compress")) run.compress = true;
 }
@@ -284,6 +285,11 @@ void ParseArguments(Invocation& run, const QStringList& rest) {
             if (run.as && (run.allTables || run.tables.size() != 1))
                 throw UsageError(QStringLiteral("--as names the copy of one table: name exactly "
                                                 "one table"),
+                                 command);
+            // A sync brings the whole table to the source's rows: a slice would delete the rest.
+            if (run.sync && !run.where.isEmpty())
+                throw UsageError(QStringLiteral("--sync compares whole tables: it does not take "
+                                                "--where"),
                                  command);
             break;
         case Command::Delete:

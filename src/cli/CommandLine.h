@@ -36,6 +36,8 @@ struct Invocation {
     std::optional<Overwrite> overwrite;
     bool dryRun = false;
     bool verify = false;
+    // send: a table the destination has gets only the rows that differ.
+    bool sync = false;
     bool fullStructure = false;
     bool routines = false;
     EventsChoice events = EventsChoice::None;

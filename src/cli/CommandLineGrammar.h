@@ -72,6 +72,7 @@ inline constexpr CommandEntry kCommands[] = {
      "tablemill-cli send 1 --overwrite=yes customers orders\n"
      "tablemill-cli send 2 --all -n\n"
      "tablemill-cli send 1 --dry-run orders\n"
+     "tablemill-cli send 1 -y --sync customers orders\n"
      "tablemill-cli send 1 -y orders --as orders_2026 --where \"placed >= '2026-01-01'\"\n"
      "tablemill-cli --one 'shop@localhost/shop?socket=/run/mysqld/mysqld.sock' send 1 -y orders"},
     {"delete", Command::Delete, kDelete, "TABLE...",
@@ -100,6 +101,14 @@ inline constexpr OptionEntry kOptions[] = {
     {"verify", 0, nullptr, kSend,
      "Reads each copy back and compares every value with the rows sent; a copy that differs\n"
      "fails, and a replaced table keeps its old contents."},
+    {"sync", 0, nullptr, kSend,
+     "A table the other database already has (once the overwrite question is answered yes)\n"
+     "is compared with the source, range by range, and only the rows that differ are\n"
+     "written: rows it lacks inserted, rows that differ in any byte replaced, rows the source\n"
+     "no longer has deleted. Each table's line counts them. A table whose columns differ, or\n"
+     "that has no primary or unique NOT NULL key starting with a whole-number column, is\n"
+     "copied whole (the line says why). With --dry-run, prints the counts and changes\n"
+     "nothing. Not with --where."},
     {"structure", 0, "columns|full", kSend,
      "columns (the default): each table gets its columns' names and types. full: the source's\n"
      "own definition (keys, indexes, defaults, AUTO_INCREMENT, generated columns, engine,\n"

@@ -8,6 +8,7 @@
 #include "Listing.h"
 #include "RunProfiles.h"
 #include "SendFailures.h"
+#include "SendOutcomes.h"
 #include "SendQuestions.h"
 #include "app/ErrorReport.h"
 #include "app/LocationTexts.h"
@@ -24,13 +25,32 @@ QString OverwriteAction(const std::optional<Overwrite>& overwrite, bool terminal
     return terminal || overwrite == Overwrite::Ask ? QStringLiteral("ask") : QStringLiteral("skip");
 }
 
-QString ActionText(const QString& action, const QString& destination, bool view) {
+QString ActionText(const QString& action, const QString& destination, const TablePlan& plan) {
+    const bool view = plan.view;
+    if (plan.changes && (action == QLatin1String("replace") || action == QLatin1String("ask"))) {
+        const SyncCounts& c = *plan.changes;
+        return QStringLiteral(
+                   "%1 has it: only the rows that differ would be written (%2 inserted, "
+                   "%3 updated, %4 deleted, %5 unchanged)%6")
+            .arg(destination)
+            .arg(c.inserted)
+            .arg(c.updated)
+            .arg(c.deleted)
+            .arg(c.unchanged)
+            .arg(action == QLatin1String("ask") ? QStringLiteral(", once the overwrite question "
+                                                                 "is answered yes")
+                                                : QString());
+    }
     if (action == QLatin1String("create"))
         return view ? QStringLiteral("%1 does not have it: made again as a view").arg(destination)
                     : QStringLiteral("%1 does not have it: created, then every row copied")
                           .arg(destination);
+    const QString whole = plan.wholeBecause.isEmpty()
+                              ? QString()
+                              : QStringLiteral(" (copied whole: %1)").arg(plan.wholeBecause);
     if (action == QLatin1String("replace"))
-        return QStringLiteral("%1 has it: replaced by a copy built beside it").arg(destination);
+        return QStringLiteral("%1 has it: replaced by a copy built beside it%2")
+            .arg(destination, whole);
     if (action == QLatin1String("ask"))
         return QStringLiteral("%1 has it: the overwrite question is asked").arg(destination);
     return QStringLiteral("%1 has it: skipped").arg(destination);
@@ -77,17 +97,20 @@ int RunDryRun(const Invocation& run, const ProfileSource& profiles, ConsoleUserI
         const bool renamed = plan.target != plan.table;
         if (renamed) table.insert(QStringLiteral("as"), plan.target);
         if (!plan.where.isEmpty()) table.insert(QStringLiteral("where"), plan.where);
+        if (plan.changes) table.insert(QStringLiteral("changes"), SyncJson(*plan.changes));
+        if (!plan.wholeBecause.isEmpty())
+            table.insert(QStringLiteral("copied_whole_because"), plan.wholeBecause);
         tables.append(table);
         if (!run.json) {
             out << "-- " << plan.table
                 << (renamed ? QStringLiteral(" as ") + plan.target : QString()) << ": "
-                << ActionText(action, SideName(other), plan.view);
+                << ActionText(action, SideName(other), plan);
             if (action != QLatin1String("skip"))
                 out << " (" << plan.phaseNames().join(QStringLiteral(", ")) << ')';
             if (!plan.where.isEmpty() && action != QLatin1String("skip"))
                 out << ", rows where " << plan.where;
             out << '\n';
-            if (action != QLatin1String("skip")) out << plan.create << ";\n";
+            if (action != QLatin1String("skip") && !plan.changes) out << plan.create << ";\n";
         }
     }
     // Routines and events would follow the tables, each under the overwrite rule of a table.

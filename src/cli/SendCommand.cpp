@@ -40,6 +40,7 @@ SendRequest RequestOf(const Invocation& run, const ProfileSource& profiles,
     SendSettings& settings = request.settings;
     settings.dryRun = run.dryRun;
     settings.verify = run.verify;
+    settings.sync = run.sync;
     settings.structure = run.fullStructure ? SendStructure::Full : SendStructure::Default;
     settings.writers = run.writers;
     settings.jobs = run.jobs;

@@ -42,6 +42,17 @@ const char* ReasonName(const TableNote& note) {
     }
 }
 
+}  // namespace
+
+QJsonObject SyncJson(const SyncCounts& counts) {
+    return {{QStringLiteral("inserted"), counts.inserted},
+            {QStringLiteral("updated"), counts.updated},
+            {QStringLiteral("deleted"), counts.deleted},
+            {QStringLiteral("unchanged"), counts.unchanged}};
+}
+
+namespace {
+
 QString SignalName(int signal) {
     return signal == SIGINT ? QStringLiteral("SIGINT") : QStringLiteral("SIGTERM");
 }
@@ -81,6 +92,12 @@ QString SendOutcomes::notSentReason(const TableNote& note) const {
     if (note.outcome.answeredBy == AnsweredBy::Interrupted)
         return QStringLiteral("interrupted at the overwrite question") + keeps;
     if (!note.interrupted) return QStringLiteral("an earlier table failed");
+    // A sync writes range by range: what it finished stays.
+    if (note.outcome.synced)
+        return QStringLiteral(
+                   "interrupted while it was synced; %1 has the rows synced so far, "
+                   "the others as they were")
+            .arg(destination);
     if (note.outcome.started) return QStringLiteral("interrupted while it was copied") + keeps;
     return QStringLiteral("interrupted before it");
 }
@@ -92,7 +109,8 @@ QString SendOutcomes::line(const TableNote& note) const {
         return QStringLiteral("%1: not sent: %2").arg(o.table, notSentReason(note));
     switch (o.result) {
         case TableResult::Copied:
-            return QStringLiteral("%1: copied to %2: %3 rows, %4 in %5%6")
+            if (o.synced) return syncedLine(o);
+            return QStringLiteral("%1: copied to %2: %3 rows, %4 in %5%6%7")
                 .arg(o.table, destination + (o.target != o.table && !o.target.isEmpty()
                                                  ? QStringLiteral(" as ") + o.target
                                                  : QString()))
@@ -102,7 +120,10 @@ QString SendOutcomes::line(const TableNote& note) const {
                          (o.triggers > 0 ? QStringLiteral(", with %1 trigger%2")
                                                .arg(o.triggers)
                                                .arg(o.triggers == 1 ? "" : "s")
-                                         : QString()));
+                                         : QString()),
+                     o.wholeBecause.isEmpty()
+                         ? QString()
+                         : QStringLiteral(" (copied whole: %1)").arg(o.wholeBecause));
         case TableResult::Skipped:
             return QStringLiteral("%1: skipped: %2 has it and %3")
                 .arg(o.table, destination,
@@ -113,6 +134,22 @@ QString SendOutcomes::line(const TableNote& note) const {
         default:
             return QStringLiteral("%1: failed: %2").arg(o.table, failure(o));
     }
+}
+
+QString SendOutcomes::syncedLine(const TableOutcome& o) const {
+    const SyncCounts& c = o.changes;
+    return QStringLiteral(
+               "%1: synced with %2: %3 inserted, %4 updated, %5 deleted, %6 unchanged "
+               "(%7 rows, %8 written in %9)")
+        .arg(o.table, SideName(destination_.side) + (o.target != o.table && !o.target.isEmpty()
+                                                         ? QStringLiteral(" as ") + o.target
+                                                         : QString()))
+        .arg(c.inserted)
+        .arg(c.updated)
+        .arg(c.deleted)
+        .arg(c.unchanged)
+        .arg(o.rows)
+        .arg(Bytes(o.bytes), Duration(o.milliseconds));
 }
 
 QString SendOutcomes::objectLine(const ObjectOutcome& o) const {
@@ -264,6 +301,9 @@ QJsonObject SendOutcomes::json(int exitStatus) const {
                           {QStringLiteral("replaced"), o.replaced}};
         if (o.target != o.table && !o.target.isEmpty())
             table.insert(QStringLiteral("as"), o.target);
+        if (o.synced) table.insert(QStringLiteral("synced"), SyncJson(o.changes));
+        if (!o.wholeBecause.isEmpty())
+            table.insert(QStringLiteral("copied_whole_because"), o.wholeBecause);
         if (const char* reason = ReasonName(note))
             table.insert(QStringLiteral("reason"), QLatin1String(reason));
         if (o.result == TableResult::Failed) {

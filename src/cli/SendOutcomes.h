@@ -20,6 +20,9 @@ struct TableNote {
 // The note of a table whose send just ended (a signal that has come is part of it).
 TableNote NoteOf(const TableOutcome& outcome);
 
+// A sync's counts of rows inserted, updated, deleted and unchanged.
+QJsonObject SyncJson(const SyncCounts& counts);
+
 // A routine or event of a send, and whether it counts as done.
 struct ObjectNote {
     ObjectOutcome outcome;
@@ -69,6 +72,8 @@ class SendOutcomes {
     Tally tally() const;
     QStringList definerLines() const;
     QString notSentReason(const TableNote& note) const;
+    // "orders: synced with MySQL #2: 3 inserted, 1 updated, 0 deleted, 996 unchanged (...)".
+    QString syncedLine(const TableOutcome& outcome) const;
     QString failure(const TableOutcome& outcome) const;
     QJsonArray objectsJson() const;
     QJsonArray definersJson() const;

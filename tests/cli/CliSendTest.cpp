@@ -430,3 +430,62 @@ TEST_F(CliSend, TheWindowAndTheCommandLineMakeOneReportOfOneRequest) {
     }
     EXPECT_EQ(window.tables.back().result, TableResult::Failed);
 }
+
+TEST_F(CliSend, ASyncWritesOnlyTheRowsThatDifferUntilEveryByteIsTheSource) {
+    // Values that only their bytes tell apart, and a copy that changed on its own side too.
+    const char* columns =
+        "(id INT PRIMARY KEY, s VARCHAR(20) COLLATE latin1_swedish_ci, j VARCHAR(4) CHARACTER "
+        "SET cp932, f DOUBLE, n VARCHAR(5), ts TIMESTAMP NULL)";
+    source.exec(QStringLiteral("CREATE TABLE shop %1").arg(columns));
+    source.exec(
+        "INSERT INTO shop SELECT seq, CONCAT('v', seq), 'a', seq / 3, '', '2026-03-29 "
+        "01:30:00' FROM seq_1_to_3000");
+    destination.exec(QStringLiteral("CREATE TABLE shop %1").arg(columns));
+    destination.exec(QStringLiteral("INSERT INTO shop SELECT * FROM `%1`.shop").arg(source.name()));
+    destination.exec(
+        "CREATE TABLE shop_note (id INT, FOREIGN KEY (id) REFERENCES shop (id) ON "
+        "DELETE CASCADE) ENGINE=InnoDB");
+    destination.exec("INSERT INTO shop_note VALUES (10), (11)");
+    source.exec("UPDATE shop SET s = 'v10 ' WHERE id = 10");  // a trailing space
+    source.exec("UPDATE shop SET s = 'V11' WHERE id = 11");   // case
+    source.exec("UPDATE shop SET j = 0x8790 WHERE id = 12");  // cp932's twin of 0x81E0
+    destination.exec("UPDATE shop SET j = 0x81E0 WHERE id = 12");
+    source.exec("UPDATE shop SET f = 0.10000000000000002 WHERE id = 13");  // one bit
+    destination.exec("UPDATE shop SET f = 0.1 WHERE id = 13");
+    source.exec("UPDATE shop SET n = NULL WHERE id = 14");  // NULL apart from ''
+    source.exec("UPDATE shop SET ts = '2026-03-29 01:30:01' WHERE id = 15");
+    source.exec("DELETE FROM shop WHERE id BETWEEN 100 AND 109");
+    source.exec("INSERT INTO shop (id, s) VALUES (-7, 'below'), (900000, 'far above')");
+    destination.exec("INSERT INTO shop (id, s) VALUES (5000, 'only here')");
+    destination.exec("UPDATE shop SET s = 'changed there' WHERE id = 2000");
+    source.exec("CREATE TABLE bare (x INT)");
+    source.exec("INSERT INTO bare VALUES (1), (1)");
+    destination.exec("CREATE TABLE bare (x INT)");
+
+    const QJsonArray planned =
+        Json(RunCli({"send", "1", "--sync", "--dry-run", "--json", "-y", "shop", "bare"}))["tables"]
+            .toArray();
+    const QJsonObject counts = planned[0].toObject()["changes"].toObject();
+    EXPECT_EQ(QJsonDocument(counts).toJson(QJsonDocument::Compact).toStdString(),
+              R"({"deleted":11,"inserted":2,"unchanged":2983,"updated":7})");
+    EXPECT_TRUE(planned[1].toObject()["copied_whole_because"].toString().contains("no primary"));
+
+    const CliRun synced = RunCli({"send", "1", "--sync", "--json", "-y", "shop", "bare"});
+    EXPECT_EQ(synced.exitCode, 0) << synced.err.toStdString();
+    const QJsonArray tables = Json(synced)["tables"].toArray();
+    EXPECT_EQ(tables[0].toObject()["synced"].toObject(), counts);
+    EXPECT_EQ(tables[0].toObject()["rows"].toInt(), 9);
+    EXPECT_EQ(tables[1].toObject()["rows"].toInt(), 2);
+    const QString rows =
+        "SELECT CONCAT_WS('|', id, HEX(s), HEX(j), HEX(f), IFNULL(HEX(n), 'null'), "
+        "UNIX_TIMESTAMP(ts)) FROM %1 ORDER BY id";
+    EXPECT_EQ(destination.column(rows.arg("shop")), source.column(rows.arg("shop")));
+    EXPECT_EQ(destination.scalar("SELECT COUNT(*) FROM bare"), "2");
+    // Rows written again are not deleted as far as the tables pointing at them can tell.
+    EXPECT_EQ(destination.scalar("SELECT COUNT(*) FROM shop_note"), "2");
+
+    const CliRun again = RunCli({"send", "1", "--sync", "-y", "shop"});
+    EXPECT_TRUE(again.errLines().value(0).startsWith(
+        "shop: synced with MySQL #2: 0 inserted, 0 updated, 0 deleted, 2992 unchanged"))
+        << again.err.toStdString();
+}

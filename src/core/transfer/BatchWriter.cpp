@@ -271,6 +271,14 @@ bool BatchWriter::replay(int firstRow) {
     return true;
 }
 
+bool BatchWriter::runFirst(const QByteArray& statement) {
+    if (stopped_ || !begin()) return false;
+    StatementFailure failure;
+    if (TryExecute(destination_, statement, failure)) return true;
+    stop(failure);
+    return false;
+}
+
 bool BatchWriter::begin() {
     if (!transactional_) return true;
     StatementFailure failure;
@@ -300,7 +308,10 @@ bool BatchWriter::commit() {
 
 // Keeps the rows written before the refused one and remembers why the statement was refused.
 void BatchWriter::stop(const StatementFailure& failure) {
-    commit();
+    if (allOrNothing_)
+        abandon();
+    else
+        commit();
     stopped_ = true;
     failure_ = failure;
 }

@@ -43,6 +43,12 @@ class BatchWriter {
     // Adds one row, a value per column. Returns false once a statement has been refused;
     // nothing more is written then.
     bool addRow(const FieldValue* values);
+    // A refused statement rolls back everything since the last commit, instead of keeping the
+    // rows before the refused one: for changes that only make sense whole.
+    void allOrNothing() { allOrNothing_ = true; }
+    // Runs `statement` in the transaction of the rows that follow it, before any of them: what
+    // must change together with them (the rows they replace go). Returns false when refused.
+    bool runFirst(const QByteArray& statement);
     // Writes what is left and commits. Returns false when a statement was refused.
     bool finish();
     // Writes nothing more and rolls back what is not committed.
@@ -92,6 +98,7 @@ class BatchWriter {
     qint64 rowsWritten_ = 0;
     qint64 bytesWritten_ = 0;
     bool inTransaction_ = false;
+    bool allOrNothing_ = false;
     bool stopped_ = false;
     StatementFailure failure_;
 };

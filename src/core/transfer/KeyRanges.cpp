@@ -71,34 +71,43 @@ QStringList CountedBounds(DatabaseSession& source, const QString& from, const QS
 
 }  // namespace
 
-std::optional<SplitKey> FindSplitKey(DatabaseSession& source, const QString& table) {
-    // Each unique key's columns, the primary key first: the first key none of whose columns
-    // takes NULL is the table's own identity.
-    RowSet rows = source.query(
+std::vector<RowKey> FindRowKeys(DatabaseSession& session, const QString& table) {
+    // Each unique key's columns, the primary key first.
+    RowSet rows = session.query(
         QStringLiteral("SELECT s.INDEX_NAME, s.COLUMN_NAME, c.DATA_TYPE, c.IS_NULLABLE = 'YES' "
                        "FROM information_schema.STATISTICS s JOIN information_schema.COLUMNS c "
                        "ON c.TABLE_SCHEMA = s.TABLE_SCHEMA AND c.TABLE_NAME = s.TABLE_NAME AND "
                        "c.COLUMN_NAME = s.COLUMN_NAME WHERE s.TABLE_SCHEMA = DATABASE() AND "
                        "s.NON_UNIQUE = 0 AND s.TABLE_NAME = %1 ORDER BY s.INDEX_NAME <> "
                        "'PRIMARY', s.INDEX_NAME, s.SEQ_IN_INDEX")
-            .arg(TextLiteral(table, source.backslashEscapes())),
+            .arg(TextLiteral(table, session.backslashEscapes())),
         ResultMode::Buffered);
+    std::vector<RowKey> keys;
     QString index;
-    std::optional<SplitKey> candidate;
     bool nullable = false;
+    RowKey key;
     for (; !rows.eof(); rows.moveNext()) {
         if (rows.field(0).text() != index) {
-            if (candidate && !nullable) return candidate;
+            if (!index.isEmpty() && !nullable) keys.push_back(key);
             index = rows.field(0).text();
             nullable = false;
+            key = RowKey{};
             const QString type = rows.field(2).text().toLower();
-            candidate.reset();
-            if (IntegerTypes().contains(type) || OrderedTypes().contains(type))
-                candidate = SplitKey{rows.field(1).text(), IntegerTypes().contains(type)};
+            key.integer = IntegerTypes().contains(type);
+            key.ordered = key.integer || OrderedTypes().contains(type);
         }
+        key.columns.append(rows.field(1).text());
         nullable = nullable || rows.field(3).text() == QLatin1String("1");
     }
-    return nullable ? std::nullopt : candidate;
+    if (!index.isEmpty() && !nullable) keys.push_back(key);
+    return keys;
+}
+
+std::optional<SplitKey> FindSplitKey(DatabaseSession& source, const QString& table) {
+    for (const RowKey& key : FindRowKeys(source, table)) {
+        if (key.ordered) return SplitKey{key.columns.first(), key.integer};
+    }
+    return std::nullopt;
 }
 
 QStringList SplitConditions(DatabaseSession& source, const QString& table, const SplitKey& key,

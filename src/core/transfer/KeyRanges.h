@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 #include <optional>
+#include <vector>
 
 namespace tablemill {
 
@@ -15,6 +16,17 @@ struct SplitKey {
     QString column;
     bool integer = false;  // ranges of equal width; otherwise of about equal row counts
 };
+
+// The columns of a unique key whose columns are all NOT NULL, in the key's order: a row's
+// identity.
+struct RowKey {
+    QStringList columns;
+    bool integer = false;  // the first column holds whole numbers
+    bool ordered = false;  // the first column's values compare without rounding
+};
+
+// `table`'s keys that tell each row apart (every column NOT NULL), its primary key first.
+std::vector<RowKey> FindRowKeys(DatabaseSession& session, const QString& table);
 
 // The source table's split key; empty when it has none of a type that splits.
 std::optional<SplitKey> FindSplitKey(DatabaseSession& source, const QString& table);

@@ -18,11 +18,6 @@ namespace {
 // Rows travel from the reading thread in blocks of about this size.
 constexpr qsizetype kBlockBytes = 1 << 20;
 
-bool IsFloatingType(const QString& type) {
-    return type.startsWith(QLatin1String("float"), Qt::CaseInsensitive) ||
-           type.startsWith(QLatin1String("double"), Qt::CaseInsensitive);
-}
-
 // The character set a text column's own bytes travel in; empty where utf8mb4 carries it.
 QString OwnCharset(const ColumnDescription& description, qsizetype column) {
     const QString charset = CharsetOfCollation(description.collations.value(column));
@@ -86,6 +81,11 @@ void CopyInParallel(SendLog& log, const QString& table, RowSet& rows,
 }
 
 }  // namespace
+
+bool IsFloatingType(const QString& type) {
+    return type.startsWith(QLatin1String("float"), Qt::CaseInsensitive) ||
+           type.startsWith(QLatin1String("double"), Qt::CaseInsensitive);
+}
 
 QString BuildSelectStatement(const QString& table, const ColumnDescription& description,
                              bool castAsDouble, bool storedOnly, const QString& where) {

@@ -58,6 +58,9 @@ struct RowCopyResult {
     StatementFailure failure;
 };
 
+// FLOAT and DOUBLE columns: their values are binary fractions that text may round.
+bool IsFloatingType(const QString& type);
+
 // The SELECT that reads a table's rows. FLOAT columns are read as DOUBLE: the server prints a
 // FLOAT with six digits, which does not parse back to the stored value. Servers without
 // CAST(... AS DOUBLE) multiply by 1e0 instead, which is as exact (the sign of -0 included).

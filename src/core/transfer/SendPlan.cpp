@@ -6,6 +6,8 @@ namespace tablemill {
 
 QString PhaseName(Phase phase) {
     switch (phase) {
+        case Phase::Compare:
+            return QStringLiteral("compare");
         case Phase::Create:
             return QStringLiteral("create");
         case Phase::Rows:

@@ -2,14 +2,25 @@
 
 #include <QString>
 #include <QStringList>
+#include <optional>
 #include <vector>
 
 #include "WriterPolicy.h"
 
 namespace tablemill {
 
+// What a sync found between a table and its copy, row by row.
+struct SyncCounts {
+    qint64 inserted = 0;   // rows the copy lacked
+    qint64 updated = 0;    // rows whose values differed
+    qint64 deleted = 0;    // rows the source no longer has
+    qint64 unchanged = 0;  // rows that were already the same
+};
+
 // The phases a table goes through, in this order; a plan lists those its table needs.
 enum class Phase {
+    Compare,      // a sync: the copy is compared with the source by key ranges, and only the
+                  // rows that differ are written
     Create,       // the copy is made: under the table's name, or beside the table it replaces
     Rows,         // every row is read and written
     Keys,         // secondary keys, built once over all the rows
@@ -34,6 +45,10 @@ struct TablePlan {
     QString create;        // the statement that makes the copy, under its name
     QString where;         // the condition the rows are read under; empty: every row
     WriterPolicy writers;  // how many sessions write it, by its size
+    // A sync asked for where the table is copied whole instead: why ("its columns differ").
+    QString wholeBecause;
+    // A dry run of a sync: what the sync would change.
+    std::optional<SyncCounts> changes;
     std::vector<Phase> phases;
 
     QStringList phaseNames() const;

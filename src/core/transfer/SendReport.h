@@ -92,6 +92,11 @@ struct TableOutcome {
     // table when the source could not open one. Meaningful for tables that were read.
     bool snapshot = true;
     int triggers = 0;  // created with the copy (full structure)
+    // Compared with the destination's table and brought to the source's rows (a sync): `rows`
+    // then counts the rows written, `changes` what changed.
+    bool synced = false;
+    SyncCounts changes;
+    QString wholeBecause;  // a sync was asked for but the table was copied whole: why
     StatementFailure failure;
 };
 

@@ -44,6 +44,11 @@ struct SendSettings {
     bool events = false;
     bool eventsEnabled = false;
     DefinerChoice definer = DefinerChoice::Existing;
+    // A table the destination has with the same columns and key is compared with the source and
+    // only the rows that differ are written; any other table is copied whole.
+    bool sync = false;
+    // A copy a broken earlier send of a table left beside it is dropped, not carried on.
+    bool fresh = false;
 };
 
 // One table of a request.

@@ -125,8 +125,10 @@ void SendRun::planAll(const std::vector<TableChoice>& tables) {
         if (replacesItself(choice)) continue;
         const bool listed = decider_.destinationHas(choice.target());
         StatementFailure failure;
-        if (std::optional<TableWork> work = planTable(choice, listed, failure))
+        if (std::optional<TableWork> work = planTable(choice, listed, failure)) {
+            if (work->syncKey) countChanges(*work);
             report_.plan.push_back(work->plan);
+        }
     }
     planObjects();
 }

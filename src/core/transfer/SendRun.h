@@ -12,7 +12,9 @@
 #include "Definers.h"
 #include "DestinationLane.h"
 #include "ForeignKeys.h"
+#include "KeyRanges.h"
 #include "RowCopy.h"
+#include "RowDigestSql.h"
 #include "SchemaCopy.h"
 #include "SendLog.h"
 #include "SendOrder.h"
@@ -34,7 +36,8 @@ struct TableWork {
     TablePlan plan;
     ColumnDescription description;
     TableDefinition definition;
-    Triggers triggers;  // the source table's, made again once the copy is in place
+    Triggers triggers;              // the source table's, made again once the copy is in place
+    std::optional<RowKey> syncKey;  // set where a sync compares the table with its copy
 };
 
 // One send: both sessions, their setup, each table's plan and its outcome. SendRun.cpp runs the
@@ -79,6 +82,11 @@ class SendRun {
     std::optional<TableWork> planTable(const TableChoice& choice, bool listed,
                                        StatementFailure& failure);
     QString createStatement(const TableWork& work, const QString& name) const;
+    // A sync of the table: sets `work.syncKey` where the destination's table can be compared
+    // with it, else returns why it is copied whole.
+    QString planSync(TableWork& work);
+    // What a sync of the table would change, for the dry run.
+    void countChanges(TableWork& work);
     // Plans every table and stops: the dry run.
     void planAll(const std::vector<TableChoice>& tables);
     // The tables before the first view on the send's lanes (one, or several at once; each on a
@@ -140,6 +148,7 @@ class SendRun {
     PhaseResult runPhase(Phase phase, TableRun& run);
     // The one place a table ends: its outcome, and what stays of its copy.
     bool finish(TableRun& run, const PhaseResult& result);
+    PhaseResult compare(TableRun& run);
     PhaseResult createCopy(TableRun& run);
     PhaseResult fill(TableRun& run);
     PhaseResult addKeys(TableRun& run);
@@ -181,7 +190,8 @@ class SendRun {
     DatabaseSession destinationSession_;
     TransferSetup setup_;
     SourceCatalog catalog_;
-    bool snapshot_ = false;    // the source reads inside one consistent snapshot
+    std::optional<DigestFunction> digest_;  // what both servers digest rows with, once asked
+    bool snapshot_ = false;                 // the source reads inside one consistent snapshot
     SnapshotReaders readers_;  // further source sessions that read large tables in key ranges
     References references_;
     ForeignKeys foreignKeys_;

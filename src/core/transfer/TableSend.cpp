@@ -5,6 +5,7 @@
 #include "SqlText.h"
 #include "StoredObject.h"
 #include "TableBuilder.h"
+#include "TableRun.h"
 #include "VerifyCopy.h"
 
 namespace tablemill {
@@ -20,17 +21,6 @@ StatementFailure DefinitionFailure(Side source) {
 }
 
 }  // namespace
-
-// One table on its way through its plan's phases.
-struct SendRun::TableRun {
-    DestinationLane& lane;
-    TableOutcome& outcome;
-    TableBuilder& builder;
-    const TableWork& work;
-    QString create;     // the copy's CREATE, under the builder's working name
-    RowDigests sent;    // the rows as they were read, for the verify
-    bool made = false;  // the copy's table exists
-};
 
 std::optional<TableWork> SendRun::planTable(const TableChoice& choice, bool listed,
                                             StatementFailure& failure) {
@@ -63,6 +53,13 @@ std::optional<TableWork> SendRun::planTable(const TableChoice& choice, bool list
     work.plan.where = view ? QString() : request_.where;
     work.plan.writers = writerPolicy();
     std::vector<Phase>& phases = work.plan.phases;
+    if (settings_.sync && listed && !work.plan.view) {
+        work.plan.wholeBecause = planSync(work);
+        if (work.syncKey) {
+            phases = {Phase::Compare, Phase::Check};
+            return work;
+        }
+    }
     phases.push_back(Phase::Create);
     if (!work.plan.view) {
         phases.push_back(Phase::Rows);
@@ -96,11 +93,6 @@ bool SendRun::ask(TableOutcome& outcome) {
 bool SendRun::copyTable(DestinationLane& lane, Prepared& prepared, int index, int count) {
     TableOutcome& outcome = prepared.outcome;
     TableBuilder builder(lane.session, outcome.target);
-    // A table other tables point at stays where it is; its CREATE is then refused in turn. A
-    // table that went meanwhile is no longer known, and the copy is a new table.
-    if (outcome.destinationHad &&
-        !log_.attempt(SendOperation::ReplaceOld, outcome.table, [&] { builder.prepareReplace(); }))
-        outcome.oldGone = builder.gone();
     QElapsedTimer clock;
     clock.start();
     outcome.started = true;
@@ -110,6 +102,14 @@ bool SendRun::copyTable(DestinationLane& lane, Prepared& prepared, int index, in
         prepared.planned = true;
         prepared.work = planTable(prepared.choice, outcome.destinationHad, prepared.planFailure);
     }
+    // A sync changes the table where it stands. Otherwise a table other tables point at stays
+    // where it is; its CREATE is then refused in turn. A table that went meanwhile is no
+    // longer known, and the copy is a new table.
+    const bool syncing = prepared.work && prepared.work->syncKey;
+    if (prepared.work) outcome.wholeBecause = prepared.work->plan.wholeBecause;
+    if (outcome.destinationHad && !syncing &&
+        !log_.attempt(SendOperation::ReplaceOld, outcome.table, [&] { builder.prepareReplace(); }))
+        outcome.oldGone = builder.gone();
     bool carryOn = true;
     if (!prepared.work) {
         outcome.result = TableResult::Failed;
@@ -132,6 +132,8 @@ bool SendRun::runPlan(TableRun& run) {
 
 SendRun::PhaseResult SendRun::runPhase(Phase phase, TableRun& run) {
     switch (phase) {
+        case Phase::Compare:
+            return compare(run);
         case Phase::Create:
             return createCopy(run);
         case Phase::Rows:
@@ -157,7 +159,8 @@ bool SendRun::finish(TableRun& run, const PhaseResult& result) {
     TableOutcome& outcome = run.outcome;
     TableBuilder& builder = run.builder;
     if (result.end == PhaseEnd::Stopped) {
-        builder.discard();
+        // A sync keeps the ranges it completed: the table stands where it stood.
+        if (!run.work.syncKey) builder.discard();
         {
             std::lock_guard lock(shared_);
             report_.interrupted = true;
@@ -169,7 +172,7 @@ bool SendRun::finish(TableRun& run, const PhaseResult& result) {
     }
     if (result.end == PhaseEnd::Done) {
         outcome.result = TableResult::Copied;
-        outcome.replaced = outcome.destinationHad;
+        outcome.replaced = outcome.destinationHad && !outcome.synced;
         outcome.madeNew = !outcome.destinationHad;
         outcome.triggers = static_cast<int>(run.work.triggers.size());
         return true;
@@ -252,8 +255,8 @@ SendRun::PhaseResult SendRun::checkArrival(TableRun& run) {
     // What the writers' sessions saw is not yet what arrived: a session that wrote no row
     // counts them.
     StatementFailure failure;
-    if (run.lane.arrival.confirm(run.outcome.table, run.builder.workingName(), run.outcome.rows,
-                                 failure))
+    if (run.lane.arrival.confirm(run.outcome.table, run.builder.workingName(),
+                                 run.holds >= 0 ? run.holds : run.outcome.rows, failure))
         return {};
     return PhaseResult::Refused(failure, SendOperation::Finish);
 }

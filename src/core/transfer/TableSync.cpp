@@ -1,0 +1,425 @@
+#include "TableSync.h"
+
+#include <QHash>
+#include <algorithm>
+#include <map>
+#include <thread>
+
+#include "BatchWriter.h"
+#include "SchemaCopy.h"
+#include "SendLog.h"
+#include "SqlText.h"
+#include "connection/DatabaseError.h"
+#include "connection/DatabaseSession.h"
+
+namespace tablemill {
+
+namespace {
+
+constexpr qint64 kRowsPerRange = 16;     // about, where the keys are dense
+constexpr qint64 kMostRanges = 1 << 18;  // bounds the digests held: a few MB whatever the size
+constexpr qint64 kRowsPerRun = 4096;     // rows compared and changed in one transaction
+constexpr qint64 kBeyond = qint64(1) << 62;  // one range for every value far above the source's
+constexpr size_t kRangesPerStatement = 512;
+constexpr size_t kRunsPerRead = 64;
+
+QString Both(const QString& where, const QString& more) {
+    return where.isEmpty() ? more : QStringLiteral("(%1) AND (%2)").arg(where, more);
+}
+
+// The key's first column cut into ranges of equal width from the source's smallest value;
+// range -1 holds every value below it and kBeyond every value far above (rows only the target
+// has). The server does the arithmetic, in DECIMAL, so that no BIGINT overflows.
+struct Grid {
+    QString column;                            // quoted
+    QString low = QStringLiteral("0");         // the source's smallest value
+    QString width = QStringLiteral("1099511627776");
+
+    QString start(qint64 range) const {
+        return QStringLiteral("CAST(%1 AS DECIMAL(65,0)) + %2 * %3").arg(low).arg(range).arg(width);
+    }
+    QString rangeOf() const {
+        return QStringLiteral("IF(%1 < %2, -1, LEAST((CAST(%1 AS DECIMAL(65,0)) - %2) DIV %3, %4))")
+            .arg(column, low, width)
+            .arg(kBeyond);
+    }
+    QString rows(qint64 first, qint64 last) const {
+        QStringList bounds;
+        if (first >= 0) bounds.append(QStringLiteral("%1 >= %2").arg(column, start(first)));
+        if (last < kBeyond) bounds.append(QStringLiteral("%1 < %2").arg(column, start(last + 1)));
+        return bounds.isEmpty() ? QStringLiteral("TRUE") : bounds.join(QStringLiteral(" AND "));
+    }
+};
+
+struct RangeDigest {
+    qint64 rows = 0;
+    quint64 digest = 0;
+};
+using RangeDigests = std::map<qint64, RangeDigest>;
+
+struct Difference {
+    qint64 range = 0;
+    qint64 sourceRows = 0;
+    qint64 targetRows = 0;
+};
+
+// Neighbouring ranges that differ, taken together.
+struct Run {
+    qint64 first = 0;
+    qint64 last = 0;
+    qint64 sourceRows = 0;
+    qint64 targetRows = 0;
+};
+
+class Sync {
+  public:
+    Sync(SendLog& log, const SyncRequest& request) : log_(log), r_(request) {
+        grid_.column = QuoteIdentifier(r_.key.columns.first());
+        digest_ = RowDigestExpression(r_.description, r_.digest);
+        for (const QString& column : r_.key.columns) keyColumns_.append(QuoteIdentifier(column));
+    }
+
+    SyncResult run() {
+        StatementFailure failure;
+        // A row that changes is deleted and written again: with the checks on, that would
+        // cascade to, or be refused by, the rows of other tables that point at it.
+        if (!r_.dryRun && !TryExecute(r_.destination,
+                                      "SET @tablemill_checks = @@foreign_key_checks, "
+                                      "foreign_key_checks = 0",
+                                      failure)) {
+            result_.end = SyncResult::End::Refused;
+            result_.failure = failure;
+            return result_;
+        }
+        if (!TryRun(failure, [&] { compare(); })) {
+            result_.failure = failure;
+            const bool sourceSide = failure.side && failure.side == r_.source.side();
+            if (result_.end == SyncResult::End::Complete)
+                result_.end = sourceSide ? SyncResult::End::ReadFailed : SyncResult::End::Refused;
+        }
+        StatementFailure restored;
+        if (!r_.dryRun)
+            TryExecute(r_.destination, "SET foreign_key_checks = @tablemill_checks", restored);
+        return result_;
+    }
+
+  private:
+    bool stopped() const { return r_.rows.stop && r_.rows.stop->load(std::memory_order_relaxed); }
+    const QString& where() const { return r_.rows.where; }
+
+    void compare() {
+        makeGrid();
+        log_.rowsExpected(r_.table, result_.sourceRows);
+        const std::vector<Difference> differing = differences();
+        if (r_.rowByRow) {
+            for (const Run& run : runs(differing, kRowsPerRun)) {
+                if (stopped()) {
+                    result_.end = SyncResult::End::Stopped;
+                    return;
+                }
+                if (!compareRows(run)) return;
+            }
+        } else if (!r_.dryRun) {
+            refill(differing);
+        } else {
+            for (const Difference& d : differing) {
+                result_.counts.deleted += d.targetRows;
+                result_.counts.inserted += d.sourceRows;
+            }
+        }
+    }
+
+    void makeGrid() {
+        const QString column = grid_.column;
+        const QString ranges =
+            QStringLiteral("GREATEST(1, LEAST(COUNT(*) DIV %1, %2))").arg(kRowsPerRange).arg(kMostRanges);
+        RowSet row = r_.source.query(
+            QStringLiteral("SELECT MIN(%1), (CAST(MAX(%1) AS DECIMAL(65,0)) - MIN(%1) + %2) DIV %2, "
+                           "COUNT(*) FROM %3%4")
+                .arg(column, ranges, QuoteIdentifier(r_.table), WhereClause(where())),
+            ResultMode::Buffered);
+        result_.sourceRows = row.field(2).text().toLongLong();
+        if (result_.sourceRows == 0) return;  // every row of the target goes
+        grid_.low = row.field(0).text();
+        grid_.width = row.field(1).text();
+    }
+
+    RangeDigests readDigests(DatabaseSession& session, const QString& table,
+                             const QString& condition) const {
+        RowSet rows = session.query(
+            QStringLiteral("SELECT %1, COUNT(*), BIT_XOR(%2) FROM %3%4 GROUP BY 1 ORDER BY NULL")
+                .arg(grid_.rangeOf(), digest_, QuoteIdentifier(table), WhereClause(condition)),
+            ResultMode::Streamed);
+        RangeDigests digests;
+        for (; !rows.eof(); rows.moveNext()) {
+            digests[rows.field(0).text().toLongLong()] = {rows.field(1).text().toLongLong(),
+                                                         rows.field(2).text().toULongLong()};
+        }
+        return digests;
+    }
+
+    // Both servers digest their ranges at once.
+    std::vector<Difference> differences() {
+        RangeDigests theirs;
+        StatementFailure theirFailure;
+        bool theirsRead = false;
+        std::thread target([&] {
+            theirsRead = TryRun(theirFailure, [&] {
+                theirs = readDigests(r_.destination, r_.target, QString());
+            });
+        });
+        RangeDigests ours;
+        StatementFailure ourFailure;
+        const bool oursRead =
+            TryRun(ourFailure, [&] { ours = readDigests(r_.source, r_.table, where()); });
+        target.join();
+        if (!oursRead) throw DatabaseError(ourFailure.number, ourFailure.description, ourFailure.side);
+        if (!theirsRead)
+            throw DatabaseError(theirFailure.number, theirFailure.description, theirFailure.side);
+        std::vector<Difference> differing;
+        auto a = ours.begin();
+        auto b = theirs.begin();
+        while (a != ours.end() || b != theirs.end()) {
+            if (b == theirs.end() || (a != ours.end() && a->first < b->first)) {
+                differing.push_back({a->first, a->second.rows, 0});
+                ++a;
+            } else if (a == ours.end() || b->first < a->first) {
+                differing.push_back({b->first, 0, b->second.rows});
+                ++b;
+            } else {
+                if (a->second.rows == b->second.rows && a->second.digest == b->second.digest)
+                    result_.counts.unchanged += a->second.rows;
+                else
+                    differing.push_back({a->first, a->second.rows, b->second.rows});
+                ++a;
+                ++b;
+            }
+        }
+        return differing;
+    }
+
+    static std::vector<Run> runs(const std::vector<Difference>& differing, qint64 most) {
+        std::vector<Run> runs;
+        for (const Difference& d : differing) {
+            if (!runs.empty() && runs.back().last + 1 == d.range &&
+                runs.back().sourceRows + runs.back().targetRows + d.sourceRows + d.targetRows <=
+                    most) {
+                runs.back().last = d.range;
+            } else {
+                runs.push_back({d.range, d.range, 0, 0});
+            }
+            runs.back().sourceRows += d.sourceRows;
+            runs.back().targetRows += d.targetRows;
+        }
+        return runs;
+    }
+
+    // Each row of the run by its key: its identity (the key's bytes, each with its length),
+    // its literal for a statement, and its digest.
+    struct KeyedRow {
+        quint64 digest = 0;
+        QByteArray literal;
+    };
+
+    QString keyedSelect(const QString& table, const QString& condition) const {
+        QStringList columns;
+        for (const QString& column : keyColumns_)
+            columns.append(QStringLiteral("CAST(%1 AS BINARY)").arg(column));
+        return QStringLiteral("SELECT %1, %2 FROM %3%4")
+            .arg(columns.join(QLatin1Char(',')), digest_, QuoteIdentifier(table),
+                 WhereClause(condition));
+    }
+
+    ColumnForm keyForm(int k) const {
+        const qsizetype column = r_.description.names.indexOf(r_.key.columns[k]);
+        const QString collation = r_.description.collations.value(column);
+        if (!collation.isEmpty()) return ColumnForm::Encoded(CharsetOfCollation(collation).toLatin1());
+        const QString type = r_.description.types.value(column).toLower();
+        if (type.contains(QLatin1String("binary")) || type.contains(QLatin1String("blob")))
+            return LiteralForm::Bytes;
+        return LiteralForm::Text;
+    }
+
+    void readKeyed(RowSet& rows, QByteArray& identity, KeyedRow& row) const {
+        identity.clear();
+        row.literal.clear();
+        const int keys = static_cast<int>(keyColumns_.size());
+        if (keys > 1) row.literal.append('(');
+        for (int k = 0; k < keys; ++k) {
+            const FieldValue value = rows.field(k);
+            identity.append(QByteArray::number(value.bytes().size())).append(':').append(
+                value.bytes().data(), value.bytes().size());
+            if (k > 0) row.literal.append(',');
+            AppendLiteral(row.literal, value.bytes().data(), value.bytes().size(), false,
+                          forms_[static_cast<size_t>(k)], r_.destination.backslashEscapes());
+        }
+        if (keys > 1) row.literal.append(')');
+        row.digest = rows.field(keys).text().toULongLong();
+    }
+
+    QString keyIn(const QList<QByteArray>& literals) const {
+        const QString columns = keyColumns_.size() > 1
+                                    ? QLatin1Char('(') + keyColumns_.join(QLatin1Char(',')) +
+                                          QLatin1Char(')')
+                                    : keyColumns_.first();
+        return QStringLiteral("%1 IN (%2)").arg(columns, QString::fromUtf8(literals.join(',')));
+    }
+
+    bool compareRows(const Run& run) {
+        if (forms_.empty()) {
+            for (int k = 0; k < keyColumns_.size(); ++k) forms_.push_back(keyForm(k));
+        }
+        const QString condition = grid_.rows(run.first, run.last);
+        QHash<QByteArray, KeyedRow> theirs;
+        QByteArray identity;
+        KeyedRow row;
+        if (run.targetRows > 0) {
+            RowSet rows = r_.destination.query(keyedSelect(r_.target, condition),
+                                               ResultMode::Buffered);
+            for (; !rows.eof(); rows.moveNext()) {
+                readKeyed(rows, identity, row);
+                theirs.insert(identity, row);
+            }
+        }
+        QList<QByteArray> toDelete;
+        QList<QByteArray> toWrite;
+        if (run.sourceRows > 0) {
+            RowSet rows = r_.source.query(keyedSelect(r_.table, Both(where(), condition)),
+                                          ResultMode::Buffered);
+            for (; !rows.eof(); rows.moveNext()) {
+                readKeyed(rows, identity, row);
+                const auto their = theirs.constFind(identity);
+                if (their == theirs.constEnd()) {
+                    ++result_.counts.inserted;
+                    toWrite.append(row.literal);
+                    continue;
+                }
+                if (their->digest == row.digest) {
+                    ++result_.counts.unchanged;
+                } else {
+                    ++result_.counts.updated;
+                    toDelete.append(their->literal);
+                    toWrite.append(row.literal);
+                }
+                theirs.erase(their);
+            }
+        }
+        for (const KeyedRow& gone : std::as_const(theirs)) {
+            ++result_.counts.deleted;
+            toDelete.append(gone.literal);
+        }
+        compared_ += run.sourceRows;
+        log_.rowsRead(r_.table, compared_);
+        return r_.dryRun || write(toDelete, toWrite);
+    }
+
+    // The rows that differ go and the source's take their place, in one transaction.
+    bool write(const QList<QByteArray>& toDelete, const QList<QByteArray>& toWrite) {
+        if (toWrite.isEmpty() && toDelete.isEmpty()) return true;
+        const QByteArray remove =
+            toDelete.isEmpty()
+                ? QByteArray()
+                : (QStringLiteral("DELETE FROM ") + QuoteIdentifier(r_.target) +
+                   WhereClause(keyIn(toDelete)))
+                      .toUtf8();
+        if (toWrite.isEmpty()) {
+            r_.destination.execute(QString::fromUtf8(remove));
+            return true;
+        }
+        RowSet rows = r_.source.query(BuildSelectStatement(r_.table, r_.description,
+                                                           r_.rows.castAsDouble, true,
+                                                           Both(where(), keyIn(toWrite))),
+                                      ResultMode::Buffered);
+        BatchWriter writer(r_.destination, r_.target, ColumnForms(rows, r_.description, true),
+                           r_.rows.transactional, r_.rows.limits,
+                           QStringLiteral(" (%1)").arg(StoredColumns(r_.description)));
+        writer.allOrNothing();
+        std::vector<FieldValue> values(static_cast<size_t>(rows.fieldCount()));
+        bool written = remove.isEmpty() || writer.runFirst(remove);
+        for (; written && !rows.eof(); rows.moveNext()) {
+            for (int c = 0; c < rows.fieldCount(); ++c) values[static_cast<size_t>(c)] = rows.field(c);
+            written = writer.addRow(values.data());
+        }
+        written = written && writer.finish();
+        written_ += writer.rowsWritten();
+        result_.bytesWritten += writer.bytesWritten();
+        log_.rowsWritten(r_.table, written_, result_.bytesWritten);
+        if (written) return true;
+        result_.end = SyncResult::End::Refused;
+        result_.failure = writer.failure();
+        return false;
+    }
+
+    // A copy without keys: the ranges that differ are emptied and written again whole.
+    void refill(const std::vector<Difference>& differing) {
+        std::vector<QString> emptied;
+        for (const Difference& d : differing) {
+            if (d.targetRows == 0) continue;
+            emptied.push_back(QString::number(d.range));
+            result_.counts.deleted += d.targetRows;
+        }
+        for (size_t i = 0; i < emptied.size(); i += kRangesPerStatement) {
+            const size_t end = std::min(emptied.size(), i + kRangesPerStatement);
+            QStringList some;
+            for (size_t k = i; k < end; ++k) some.append(emptied[k]);
+            r_.destination.execute(QStringLiteral("DELETE FROM %1 WHERE %2 IN (%3)")
+                                       .arg(QuoteIdentifier(r_.target), grid_.rangeOf(),
+                                            some.join(QLatin1Char(','))));
+        }
+        std::vector<Difference> filled;
+        for (const Difference& d : differing) {
+            if (d.sourceRows > 0) filled.push_back(d);
+        }
+        const std::vector<Run> all = runs(filled, std::numeric_limits<qint64>::max());
+        for (size_t i = 0; i < all.size(); i += kRunsPerRead) {
+            QStringList conditions;
+            for (size_t k = i; k < std::min(all.size(), i + kRunsPerRead); ++k)
+                conditions.append(grid_.rows(all[k].first, all[k].last));
+            if (!copy(conditions.join(QStringLiteral(" OR ")))) return;
+        }
+    }
+
+    bool copy(const QString& condition) {
+        RowCopySettings settings = r_.rows;
+        settings.where = Both(where(), condition);
+        settings.sourceRead = nullptr;
+        const RowCopyResult copied = CopyRows(
+            log_, {r_.source, r_.destination, r_.table, r_.target, r_.description, settings});
+        result_.counts.inserted += copied.rowsWritten;
+        result_.bytesWritten += copied.bytesWritten;
+        switch (copied.end) {
+            case RowCopyResult::End::Complete:
+                return true;
+            case RowCopyResult::End::Stopped:
+                result_.end = SyncResult::End::Stopped;
+                return false;
+            case RowCopyResult::End::ReadFailed:
+                result_.end = SyncResult::End::ReadFailed;
+                return false;
+            case RowCopyResult::End::Refused:
+            case RowCopyResult::End::RefusedInParallel:
+                result_.end = SyncResult::End::Refused;
+                result_.failure = copied.failure;
+                return false;
+        }
+        return false;
+    }
+
+    SendLog& log_;
+    const SyncRequest& r_;
+    Grid grid_;
+    QString digest_;
+    QStringList keyColumns_;
+    std::vector<ColumnForm> forms_;
+    SyncResult result_;
+    qint64 compared_ = 0;
+    qint64 written_ = 0;
+};
+
+}  // namespace
+
+SyncResult SyncRows(SendLog& log, const SyncRequest& request) {
+    return Sync(log, request).run();
+}
+
+}  // namespace tablemill
