@@ -333,7 +333,8 @@ TEST_F(TablesScreen, EachListsMenuHoldsTheSendChoicesThatTheSendButtonsUseAndThe
         for (const QAction* item : view->actions()) {
             if (item->isVisible()) items.append(item->text());
         }
-        EXPECT_EQ(items, QStringList({"Send with keys and indexes", "Send and verify"}));
+        EXPECT_EQ(items, QStringList({"Send with keys and indexes", "Send changes only",
+                                      "Send and verify"}));
     }
     auto* withKeys = Find<QAction>(tables, "SendWithKeys");
     auto* verify = Find<QAction>(tables, "SendAndVerify");
@@ -352,4 +353,18 @@ TEST_F(TablesScreen, EachListsMenuHoldsTheSendChoicesThatTheSendButtonsUseAndThe
     verify->trigger();
     EXPECT_EQ(world.settings.value(kSendAndVerifyKey), "0");
     EXPECT_EQ(world.settings.value(kSendWithKeysKey), "1");
+
+    // Changes only: the copy keeps its keys and gets the one row that differs.
+    Find<QAction>(tables, "SendChangesOnly")->trigger();
+    EXPECT_EQ(world.settings.value(kSendChangesOnlyKey), "1");
+    one.exec("UPDATE k SET v = 5 WHERE id = 3");
+    world.user.expectOverwrite("k", Answer::Yes);
+    ClickEntry(tables, "List1", 0);
+    Click(tables, "PushButton3");
+    EXPECT_EQ(two.column("SELECT CONCAT(id, ':', v) FROM k ORDER BY id"),
+              QStringList({"1:2", "3:5"}));
+    EXPECT_TRUE(Find<QProgressBar>(tables, "ProgressBar1")
+                    ->text()
+                    .endsWith("; changes only: 0 inserted, 1 updated, 0 deleted, 1 unchanged)"))
+        << Find<QProgressBar>(tables, "ProgressBar1")->text().toStdString();
 }

@@ -15,9 +15,8 @@ namespace {
 // CRC32C came with MariaDB 10.8; MySQL has none.
 bool HasCrc32c(DatabaseSession& session) {
     StatementFailure failure;
-    return TryRun(failure, [&] {
-        session.query(QStringLiteral("SELECT CRC32C('')"), ResultMode::Buffered);
-    });
+    return TryRun(
+        failure, [&] { session.query(QStringLiteral("SELECT CRC32C('')"), ResultMode::Buffered); });
 }
 
 // The value's bytes: a floating value as the shortest text of its exact bits, with the sign

@@ -54,14 +54,14 @@ QString SendRun::planSync(TableWork& work) {
                                ColumnShapes(destinationSession_, target));
             if (!digest_) digest_ = CommonDigestFunction(sourceSession_, destinationSession_);
         }))
-        return QStringLiteral("its columns and keys could not be compared: ") +
-               failure.description;
+        return QStringLiteral("its columns and keys could not be compared: ") + failure.description;
     if (!same) return QStringLiteral("its columns differ from the destination's table");
-    const auto key = std::find_if(ours.begin(), ours.end(),
-                                  [](const RowKey& k) { return k.integer; });
+    const auto key =
+        std::find_if(ours.begin(), ours.end(), [](const RowKey& k) { return k.integer; });
     if (key == ours.end())
-        return QStringLiteral("it has no primary key or unique key of NOT NULL columns that "
-                              "starts with a whole-number column");
+        return QStringLiteral(
+            "it has no primary key or unique key of NOT NULL columns that "
+            "starts with a whole-number column");
     if (std::none_of(theirs.begin(), theirs.end(),
                      [&](const RowKey& k) { return SameKey(k, *key); }))
         return QStringLiteral("the destination's table has no unique key on (%1)")
@@ -75,9 +75,15 @@ void SendRun::countChanges(TableWork& work) {
     rows.castAsDouble = setup_.castAsDouble;
     rows.stop = stop_;
     rows.where = request_.where;
-    const SyncRequest request{sourceSession_,    destinationSession_, work.plan.table,
-                              work.plan.target,  work.description,    *work.syncKey,
-                              true,              true,                *digest_,
+    const SyncRequest request{sourceSession_,
+                              destinationSession_,
+                              work.plan.table,
+                              work.plan.target,
+                              work.description,
+                              *work.syncKey,
+                              true,
+                              true,
+                              *digest_,
                               rows};
     const SyncResult counted = SyncRows(log_, request);
     if (counted.end == SyncResult::End::Complete) work.plan.changes = counted.counts;
@@ -86,12 +92,17 @@ void SendRun::countChanges(TableWork& work) {
 SendRun::PhaseResult SendRun::compare(TableRun& run) {
     TableOutcome& outcome = run.outcome;
     RowCopySettings rows = rowSettings(run.lane, outcome.table, run.builder, nullptr);
-    log_.attempt(SendOperation::ReadEngine, outcome.table, [&] {
-        rows.transactional = IsTransactional(run.lane.session, outcome.target);
-    });
-    const SyncRequest request{sourceSession_,   run.lane.session, outcome.table,
-                              outcome.target,   run.work.description, *run.work.syncKey,
-                              true,             false,            *digest_,
+    log_.attempt(SendOperation::ReadEngine, outcome.table,
+                 [&] { rows.transactional = IsTransactional(run.lane.session, outcome.target); });
+    const SyncRequest request{sourceSession_,
+                              run.lane.session,
+                              outcome.table,
+                              outcome.target,
+                              run.work.description,
+                              *run.work.syncKey,
+                              true,
+                              false,
+                              *digest_,
                               rows};
     run.lane.beginRead();
     const SyncResult synced = SyncRows(log_, request);

@@ -16,9 +16,9 @@ namespace tablemill {
 
 namespace {
 
-constexpr qint64 kRowsPerRange = 16;     // about, where the keys are dense
-constexpr qint64 kMostRanges = 1 << 18;  // bounds the digests held: a few MB whatever the size
-constexpr qint64 kRowsPerRun = 4096;     // rows compared and changed in one transaction
+constexpr qint64 kRowsPerRange = 16;         // about, where the keys are dense
+constexpr qint64 kMostRanges = 1 << 18;      // bounds the digests held: a few MB whatever the size
+constexpr qint64 kRowsPerRun = 4096;         // rows compared and changed in one transaction
 constexpr qint64 kBeyond = qint64(1) << 62;  // one range for every value far above the source's
 constexpr size_t kRangesPerStatement = 512;
 constexpr size_t kRunsPerRead = 64;
@@ -31,8 +31,8 @@ QString Both(const QString& where, const QString& more) {
 // range -1 holds every value below it and kBeyond every value far above (rows only the target
 // has). The server does the arithmetic, in DECIMAL, so that no BIGINT overflows.
 struct Grid {
-    QString column;                            // quoted
-    QString low = QStringLiteral("0");         // the source's smallest value
+    QString column;                     // quoted
+    QString low = QStringLiteral("0");  // the source's smallest value
     QString width = QStringLiteral("1099511627776");
 
     QString start(qint64 range) const {
@@ -111,6 +111,9 @@ class Sync {
         makeGrid();
         log_.rowsExpected(r_.table, result_.sourceRows);
         const std::vector<Difference> differing = differences();
+        // Rows of equal ranges are compared already, as far as progress goes.
+        compared_ = result_.counts.unchanged;
+        log_.rowsRead(r_.table, compared_);
         if (r_.rowByRow) {
             for (const Run& run : runs(differing, kRowsPerRun)) {
                 if (stopped()) {
@@ -131,11 +134,13 @@ class Sync {
 
     void makeGrid() {
         const QString column = grid_.column;
-        const QString ranges =
-            QStringLiteral("GREATEST(1, LEAST(COUNT(*) DIV %1, %2))").arg(kRowsPerRange).arg(kMostRanges);
+        const QString ranges = QStringLiteral("GREATEST(1, LEAST(COUNT(*) DIV %1, %2))")
+                                   .arg(kRowsPerRange)
+                                   .arg(kMostRanges);
         RowSet row = r_.source.query(
-            QStringLiteral("SELECT MIN(%1), (CAST(MAX(%1) AS DECIMAL(65,0)) - MIN(%1) + %2) DIV %2, "
-                           "COUNT(*) FROM %3%4")
+            QStringLiteral(
+                "SELECT MIN(%1), (CAST(MAX(%1) AS DECIMAL(65,0)) - MIN(%1) + %2) DIV %2, "
+                "COUNT(*) FROM %3%4")
                 .arg(column, ranges, QuoteIdentifier(r_.table), WhereClause(where())),
             ResultMode::Buffered);
         result_.sourceRows = row.field(2).text().toLongLong();
@@ -153,7 +158,7 @@ class Sync {
         RangeDigests digests;
         for (; !rows.eof(); rows.moveNext()) {
             digests[rows.field(0).text().toLongLong()] = {rows.field(1).text().toLongLong(),
-                                                         rows.field(2).text().toULongLong()};
+                                                          rows.field(2).text().toULongLong()};
         }
         return digests;
     }
@@ -164,16 +169,16 @@ class Sync {
         StatementFailure theirFailure;
         bool theirsRead = false;
         std::thread target([&] {
-            theirsRead = TryRun(theirFailure, [&] {
-                theirs = readDigests(r_.destination, r_.target, QString());
-            });
+            theirsRead = TryRun(
+                theirFailure, [&] { theirs = readDigests(r_.destination, r_.target, QString()); });
         });
         RangeDigests ours;
         StatementFailure ourFailure;
         const bool oursRead =
             TryRun(ourFailure, [&] { ours = readDigests(r_.source, r_.table, where()); });
         target.join();
-        if (!oursRead) throw DatabaseError(ourFailure.number, ourFailure.description, ourFailure.side);
+        if (!oursRead)
+            throw DatabaseError(ourFailure.number, ourFailure.description, ourFailure.side);
         if (!theirsRead)
             throw DatabaseError(theirFailure.number, theirFailure.description, theirFailure.side);
         std::vector<Difference> differing;
@@ -233,7 +238,8 @@ class Sync {
     ColumnForm keyForm(int k) const {
         const qsizetype column = r_.description.names.indexOf(r_.key.columns[k]);
         const QString collation = r_.description.collations.value(column);
-        if (!collation.isEmpty()) return ColumnForm::Encoded(CharsetOfCollation(collation).toLatin1());
+        if (!collation.isEmpty())
+            return ColumnForm::Encoded(CharsetOfCollation(collation).toLatin1());
         const QString type = r_.description.types.value(column).toLower();
         if (type.contains(QLatin1String("binary")) || type.contains(QLatin1String("blob")))
             return LiteralForm::Bytes;
@@ -247,8 +253,9 @@ class Sync {
         if (keys > 1) row.literal.append('(');
         for (int k = 0; k < keys; ++k) {
             const FieldValue value = rows.field(k);
-            identity.append(QByteArray::number(value.bytes().size())).append(':').append(
-                value.bytes().data(), value.bytes().size());
+            identity.append(QByteArray::number(value.bytes().size()))
+                .append(':')
+                .append(value.bytes().data(), value.bytes().size());
             if (k > 0) row.literal.append(',');
             AppendLiteral(row.literal, value.bytes().data(), value.bytes().size(), false,
                           forms_[static_cast<size_t>(k)], r_.destination.backslashEscapes());
@@ -258,10 +265,10 @@ class Sync {
     }
 
     QString keyIn(const QList<QByteArray>& literals) const {
-        const QString columns = keyColumns_.size() > 1
-                                    ? QLatin1Char('(') + keyColumns_.join(QLatin1Char(',')) +
-                                          QLatin1Char(')')
-                                    : keyColumns_.first();
+        const QString columns =
+            keyColumns_.size() > 1
+                ? QLatin1Char('(') + keyColumns_.join(QLatin1Char(',')) + QLatin1Char(')')
+                : keyColumns_.first();
         return QStringLiteral("%1 IN (%2)").arg(columns, QString::fromUtf8(literals.join(',')));
     }
 
@@ -274,8 +281,8 @@ class Sync {
         QByteArray identity;
         KeyedRow row;
         if (run.targetRows > 0) {
-            RowSet rows = r_.destination.query(keyedSelect(r_.target, condition),
-                                               ResultMode::Buffered);
+            RowSet rows =
+                r_.destination.query(keyedSelect(r_.target, condition), ResultMode::Buffered);
             for (; !rows.eof(); rows.moveNext()) {
                 readKeyed(rows, identity, row);
                 theirs.insert(identity, row);
@@ -316,20 +323,19 @@ class Sync {
     // The rows that differ go and the source's take their place, in one transaction.
     bool write(const QList<QByteArray>& toDelete, const QList<QByteArray>& toWrite) {
         if (toWrite.isEmpty() && toDelete.isEmpty()) return true;
-        const QByteArray remove =
-            toDelete.isEmpty()
-                ? QByteArray()
-                : (QStringLiteral("DELETE FROM ") + QuoteIdentifier(r_.target) +
-                   WhereClause(keyIn(toDelete)))
-                      .toUtf8();
+        const QByteArray remove = toDelete.isEmpty()
+                                      ? QByteArray()
+                                      : (QStringLiteral("DELETE FROM ") +
+                                         QuoteIdentifier(r_.target) + WhereClause(keyIn(toDelete)))
+                                            .toUtf8();
         if (toWrite.isEmpty()) {
             r_.destination.execute(QString::fromUtf8(remove));
             return true;
         }
-        RowSet rows = r_.source.query(BuildSelectStatement(r_.table, r_.description,
-                                                           r_.rows.castAsDouble, true,
-                                                           Both(where(), keyIn(toWrite))),
-                                      ResultMode::Buffered);
+        RowSet rows =
+            r_.source.query(BuildSelectStatement(r_.table, r_.description, r_.rows.castAsDouble,
+                                                 true, Both(where(), keyIn(toWrite))),
+                            ResultMode::Buffered);
         BatchWriter writer(r_.destination, r_.target, ColumnForms(rows, r_.description, true),
                            r_.rows.transactional, r_.rows.limits,
                            QStringLiteral(" (%1)").arg(StoredColumns(r_.description)));
@@ -337,7 +343,8 @@ class Sync {
         std::vector<FieldValue> values(static_cast<size_t>(rows.fieldCount()));
         bool written = remove.isEmpty() || writer.runFirst(remove);
         for (; written && !rows.eof(); rows.moveNext()) {
-            for (int c = 0; c < rows.fieldCount(); ++c) values[static_cast<size_t>(c)] = rows.field(c);
+            for (int c = 0; c < rows.fieldCount(); ++c)
+                values[static_cast<size_t>(c)] = rows.field(c);
             written = writer.addRow(values.data());
         }
         written = written && writer.finish();
@@ -362,9 +369,9 @@ class Sync {
             const size_t end = std::min(emptied.size(), i + kRangesPerStatement);
             QStringList some;
             for (size_t k = i; k < end; ++k) some.append(emptied[k]);
-            r_.destination.execute(QStringLiteral("DELETE FROM %1 WHERE %2 IN (%3)")
-                                       .arg(QuoteIdentifier(r_.target), grid_.rangeOf(),
-                                            some.join(QLatin1Char(','))));
+            r_.destination.execute(
+                QStringLiteral("DELETE FROM %1 WHERE %2 IN (%3)")
+                    .arg(QuoteIdentifier(r_.target), grid_.rangeOf(), some.join(QLatin1Char(','))));
         }
         std::vector<Difference> filled;
         for (const Difference& d : differing) {

@@ -11,6 +11,8 @@ SendChoices::SendChoices(SettingsStore& settings, QWidget& window)
     : settings_(settings),
       withKeys_(makeItem(window, "SendWithKeys", QStringLiteral("Send with keys and indexes"),
                          kSendWithKeysKey)),
+      changesOnly_(makeItem(window, "SendChangesOnly", QStringLiteral("Send changes only"),
+                            kSendChangesOnlyKey)),
       verify_(makeItem(window, "SendAndVerify", QStringLiteral("Send and verify"),
                        kSendAndVerifyKey)) {}
 
@@ -33,6 +35,7 @@ QAction* SendChoices::makeItem(QWidget& window, const char* name, const QString&
 void SendChoices::addTo(QWidget& list) const {
     list.setContextMenuPolicy(Qt::ActionsContextMenu);
     list.addAction(withKeys_);
+    list.addAction(changesOnly_);
     list.addAction(verify_);
 }
 
@@ -40,6 +43,7 @@ SendOptions SendChoices::options() const {
     SendOptions options;
     options.structure = withKeys_->isChecked() ? SendStructure::Full : SendStructure::Default;
     options.verify = verify_->isChecked();
+    options.sync = changesOnly_->isChecked();
     return options;
 }
 

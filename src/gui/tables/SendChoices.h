@@ -11,11 +11,13 @@ namespace tablemill {
 
 class SettingsStore;
 
-// The settings keys of the two choices; a file without them (an older one) means both off.
+// The settings keys of the choices; a file without them (an older one) means they are off.
 inline const QString kSendWithKeysKey = QStringLiteral("SendWithKeys");
 inline const QString kSendAndVerifyKey = QStringLiteral("SendAndVerify");
+inline const QString kSendChangesOnlyKey = QStringLiteral("SendChangesOnly");
 
-// The tables screen's send choices, "Send with keys and indexes" and "Send and verify":
+// The tables screen's send choices, "Send with keys and indexes", "Send changes only" (a
+// table the other database has gets only the rows that differ) and "Send and verify":
 // checkable items of a context menu on each list, one state for both, remembered in the
 // settings file, and used by both Send buttons.
 class SendChoices {
@@ -32,6 +34,7 @@ class SendChoices {
 
     SettingsStore& settings_;
     QAction* withKeys_;
+    QAction* changesOnly_;
     QAction* verify_;
 };
 

@@ -40,17 +40,30 @@ QString ProgressText(const QString& table, int index, int count, qint64 rows, qi
 QString OutcomeText(const SendReport& report, qint64 milliseconds) {
     int counts[4] = {0, 0, 0, 0};
     qint64 rows = 0;
+    bool synced = false;
+    SyncCounts changes;
     for (const TableOutcome& outcome : report.tables) {
         ++counts[static_cast<int>(outcome.result)];
         rows += outcome.rows;
+        if (!outcome.synced) continue;
+        synced = true;
+        changes.inserted += outcome.changes.inserted;
+        changes.updated += outcome.changes.updated;
+        changes.deleted += outcome.changes.deleted;
+        changes.unchanged += outcome.changes.unchanged;
     }
-    return QStringLiteral("%1: %2 copied, %3 skipped, %4 failed, %5 not sent (%6 rows in %7)")
+    const QString changed =
+        synced ? QStringLiteral("; changes only: %1 inserted, %2 updated, %3 deleted, %4 unchanged")
+                     .arg(Count(changes.inserted), Count(changes.updated), Count(changes.deleted),
+                          Count(changes.unchanged))
+               : QString();
+    return QStringLiteral("%1: %2 copied, %3 skipped, %4 failed, %5 not sent (%6 rows in %7%8)")
         .arg(report.interrupted ? QStringLiteral("Stopped") : QStringLiteral("Sent"))
         .arg(counts[static_cast<int>(TableResult::Copied)])
         .arg(counts[static_cast<int>(TableResult::Skipped)])
         .arg(counts[static_cast<int>(TableResult::Failed)])
         .arg(counts[static_cast<int>(TableResult::NotSent)])
-        .arg(Count(rows), Seconds(milliseconds));
+        .arg(Count(rows), Seconds(milliseconds), changed);
 }
 
 SendStatus::SendStatus(std::function<void(std::function<void()>)> post,
