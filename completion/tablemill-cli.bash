@@ -5,7 +5,7 @@ _tablemill_cli_commands="profile test list send delete rename"
 _tablemill_cli_options_all="--help --version --verbose -v --quiet -q"
 _tablemill_cli_options_connecting="--one --two --defaults-file --password-stdin --compress"
 _tablemill_cli_options_reporting="--json"
-_tablemill_cli_options_send="--all --overwrite --yes -y --no -n --sync --verify --structure --routines --events --definer --as --where --writers --jobs --dry-run"
+_tablemill_cli_options_send="--all --overwrite --yes -y --no -n --sync --fresh --verify --structure --routines --events --definer --as --where --writers --jobs --dry-run"
 _tablemill_cli_profile_fields="server user password database port socket ssl-mode ssl-ca ssh ssh-key ssh-password ssh-passphrase compress"
 
 # The options of one command.

@@ -153,6 +153,7 @@ void ApplyFlag(Invocation& run, const QString& name, const QString& value) {
     if (name == QLatin1String("dry-run")) run.dryRun = true;
     if (name == QLatin1String("verify")) run.verify = true;
     if (name == QLatin1String("sync")) run.sync = true;
+    if (name == QLatin1String("fresh")) run.fresh = true;
     if (name == QLatin1String("routines")) run.routines = true;
     if (name == QLatin1String("compress")) run.compress = true;
 }

@@ -38,6 +38,8 @@ struct Invocation {
     bool verify = false;
     // send: a table the destination has gets only the rows that differ.
     bool sync = false;
+    // send: a copy a broken earlier send left is dropped, not carried on.
+    bool fresh = false;
     bool fullStructure = false;
     bool routines = false;
     EventsChoice events = EventsChoice::None;

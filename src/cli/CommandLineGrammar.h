@@ -109,6 +109,12 @@ inline constexpr OptionEntry kOptions[] = {
      "that has no primary or unique NOT NULL key starting with a whole-number column, is\n"
      "copied whole (the line says why). With --dry-run, prints the counts and changes\n"
      "nothing. Not with --where."},
+    {"fresh", 0, nullptr, kSend,
+     "Starts each table over: a copy that a killed or failed earlier send left beside the\n"
+     "table it was to replace is dropped, not carried on, and a copy that fails now is not\n"
+     "kept. Without it such a copy is compared with the source range by range and completed,\n"
+     "when the table has a primary or unique NOT NULL key starting with a whole-number\n"
+     "column and the copy's definition is still the one the send would make."},
     {"structure", 0, "columns|full", kSend,
      "columns (the default): each table gets its columns' names and types. full: the source's\n"
      "own definition (keys, indexes, defaults, AUTO_INCREMENT, generated columns, engine,\n"

@@ -48,6 +48,11 @@ QString ActionText(const QString& action, const QString& destination, const Tabl
     const QString whole = plan.wholeBecause.isEmpty()
                               ? QString()
                               : QStringLiteral(" (copied whole: %1)").arg(plan.wholeBecause);
+    if (action == QLatin1String("replace") && plan.has(Phase::Resume))
+        return QStringLiteral(
+                   "%1 has it: replaced by the copy an earlier send left beside it, "
+                   "checked against the source and completed")
+            .arg(destination);
     if (action == QLatin1String("replace"))
         return QStringLiteral("%1 has it: replaced by a copy built beside it%2")
             .arg(destination, whole);

@@ -41,6 +41,7 @@ SendRequest RequestOf(const Invocation& run, const ProfileSource& profiles,
     settings.dryRun = run.dryRun;
     settings.verify = run.verify;
     settings.sync = run.sync;
+    settings.fresh = run.fresh;
     settings.structure = run.fullStructure ? SendStructure::Full : SendStructure::Default;
     settings.writers = run.writers;
     settings.jobs = run.jobs;

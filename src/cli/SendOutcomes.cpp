@@ -121,9 +121,13 @@ QString SendOutcomes::line(const TableNote& note) const {
                                                .arg(o.triggers)
                                                .arg(o.triggers == 1 ? "" : "s")
                                          : QString()),
-                     o.wholeBecause.isEmpty()
-                         ? QString()
-                         : QStringLiteral(" (copied whole: %1)").arg(o.wholeBecause));
+                     (o.wholeBecause.isEmpty()
+                          ? QString()
+                          : QStringLiteral(" (copied whole: %1)").arg(o.wholeBecause)) +
+                         (o.resumed ? QStringLiteral(", carrying on the copy an earlier send "
+                                                     "left (%1 rows of it kept)")
+                                          .arg(o.changes.unchanged)
+                                    : QString()));
         case TableResult::Skipped:
             return QStringLiteral("%1: skipped: %2 has it and %3")
                 .arg(o.table, destination,
@@ -132,7 +136,12 @@ QString SendOutcomes::line(const TableNote& note) const {
                          ? QStringLiteral("there is no terminal to ask (give --overwrite)")
                          : QStringLiteral("the answer was no"));
         default:
-            return QStringLiteral("%1: failed: %2").arg(o.table, failure(o));
+            return QStringLiteral("%1: failed: %2%3")
+                .arg(o.table, failure(o),
+                     o.keptCopy ? QStringLiteral("; what was copied is kept beside the table, "
+                                                 "for the next send of it to carry on "
+                                                 "(--fresh starts over)")
+                                : QString());
     }
 }
 
@@ -304,6 +313,8 @@ QJsonObject SendOutcomes::json(int exitStatus) const {
         if (o.synced) table.insert(QStringLiteral("synced"), SyncJson(o.changes));
         if (!o.wholeBecause.isEmpty())
             table.insert(QStringLiteral("copied_whole_because"), o.wholeBecause);
+        if (o.resumed) table.insert(QStringLiteral("resumed_keeping_rows"), o.changes.unchanged);
+        if (o.keptCopy) table.insert(QStringLiteral("copy_kept"), true);
         if (const char* reason = ReasonName(note))
             table.insert(QStringLiteral("reason"), QLatin1String(reason));
         if (o.result == TableResult::Failed) {

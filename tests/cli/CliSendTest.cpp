@@ -284,6 +284,71 @@ TEST_F(CliSend, AnOverwriteStoppedHalfWayLeavesTheOldTableAndTheNextSendCleansUp
     EXPECT_EQ(destinationTables(), QStringList({"big", "kept"}));
 }
 
+TEST_F(CliSend, AKilledOverwriteIsCarriedOnByTheNextSendWhichChecksWhatWasKept) {
+    source.exec("CREATE TABLE orders (id INT PRIMARY KEY, v VARCHAR(120), w DOUBLE)");
+    source.exec(
+        "INSERT INTO orders SELECT seq, CONCAT(REPEAT('v', 100), seq), seq / 7 FROM "
+        "seq_1_to_300000");
+    destination.exec("CREATE TABLE orders (id INT)");
+    destination.exec("INSERT INTO orders VALUES (7)");
+    const auto killHalfWay = [&] {
+        QProcess process;
+        process.start(QStringLiteral(TABLEMILL_CLI_PATH), {"send", "1", "-y", "orders"});
+        EXPECT_TRUE(process.waitForStarted());
+        // Once some of the copy is committed beside the old table.
+        QString copy;
+        qint64 committed = 0;
+        for (int i = 0; i < 4000 && committed == 0 && process.state() == QProcess::Running; ++i) {
+            QThread::msleep(5);
+            if (copy.isEmpty()) {
+                copy = destination.scalar(
+                    "SELECT TABLE_NAME FROM information_schema.TABLES WHERE TABLE_SCHEMA = "
+                    "DATABASE() AND TABLE_NAME LIKE '#tablemill-new-%'");
+            } else {
+                committed =
+                    destination.scalar(QStringLiteral("SELECT COUNT(*) FROM `%1`").arg(copy))
+                        .toLongLong();
+            }
+        }
+        EXPECT_GT(committed, 0);
+        ::kill(static_cast<pid_t>(process.processId()), SIGKILL);
+        process.waitForFinished(60'000);
+        EXPECT_EQ(destination.scalar("SELECT GROUP_CONCAT(id) FROM orders"), "7");
+    };
+    killHalfWay();
+    // The source moves on meanwhile: the kept rows are checked, not trusted.
+    source.exec("UPDATE orders SET v = 'changed' WHERE id = 3");
+    source.exec("DELETE FROM orders WHERE id = 5");
+    source.exec("INSERT INTO orders VALUES (-1, 'new', 0.5)");
+    const CliRun planned = RunCli({"send", "1", "--dry-run", "-y", "orders"});
+    EXPECT_TRUE(planned.out.contains("(resume, check, put in place)")) << planned.out.toStdString();
+    const CliRun resumed = RunCli({"send", "1", "-y", "orders"});
+    EXPECT_EQ(resumed.exitCode, 0) << resumed.err.toStdString();
+    const QRegularExpressionMatch kept =
+        QRegularExpression("carrying on the copy an earlier send left \\((\\d+) rows of it kept\\)")
+            .match(resumed.err);
+    ASSERT_TRUE(kept.hasMatch()) << resumed.err.toStdString();
+    EXPECT_GT(kept.captured(1).toLongLong(), 0);
+    EXPECT_LT(kept.captured(1).toLongLong(), 300000);
+    const QString rows = "SELECT CONCAT_WS('|', id, HEX(v), HEX(w)) FROM orders ORDER BY id";
+    EXPECT_EQ(destination.column(rows), source.column(rows));
+    const QString sideTables = QStringLiteral(
+        "SELECT COUNT(*) FROM information_schema.TABLES WHERE TABLE_SCHEMA = DATABASE() AND "
+        "TABLE_NAME LIKE '#tablemill-%'");
+    EXPECT_EQ(destination.scalar(sideTables), "0");
+
+    // --fresh starts over.
+    destination.exec("DROP TABLE orders");
+    destination.exec("CREATE TABLE orders (id INT)");
+    destination.exec("INSERT INTO orders VALUES (7)");
+    killHalfWay();
+    const CliRun fresh = RunCli({"send", "1", "-y", "--fresh", "orders"});
+    EXPECT_EQ(fresh.exitCode, 0) << fresh.err.toStdString();
+    EXPECT_FALSE(fresh.err.contains("carrying on")) << fresh.err.toStdString();
+    EXPECT_EQ(destination.column(rows), source.column(rows));
+    EXPECT_EQ(destination.scalar(sideTables), "0");
+}
+
 TEST_F(CliSend, RoutinesAndEventsComeOnRequestAndAreReplacedOnlyAsTheOverwriteAnswerSays) {
     source.exec("CREATE FUNCTION twice(x INT) RETURNS INT DETERMINISTIC RETURN x * 2");
     source.exec("CREATE EVENT job ON SCHEDULE EVERY 1 DAY DO DELETE FROM other");

@@ -1,5 +1,6 @@
 #include "RowDigestSql.h"
 
+#include <QRegularExpression>
 #include <QStringList>
 
 #include "RowCopy.h"
@@ -19,13 +20,30 @@ bool HasCrc32c(DatabaseSession& session) {
         failure, [&] { session.query(QStringLiteral("SELECT CRC32C('')"), ResultMode::Buffered); });
 }
 
-// The value's bytes: a floating value as the shortest text of its exact bits, with the sign
-// that text drops from a negative zero.
-QString ValueBytes(const ColumnDescription& description, qsizetype column) {
+// Types whose text is plain ASCII the server spells the same way for the same value: read as
+// they are, without the cost of a cast.
+bool SpelledExactly(const QString& type) {
+    static const QRegularExpression kPlain(
+        QStringLiteral("^(tinyint|smallint|mediumint|int|bigint|decimal|date|datetime|timestamp|"
+                       "time|year)\\b"),
+        QRegularExpression::CaseInsensitiveOption);
+    return kPlain.match(type).hasMatch();
+}
+
+// The value's bytes: text and binary values as they are stored, a floating value as the
+// shortest text of its exact bits (with the sign that text drops from a negative zero, where
+// the server may store one), numbers and times as the server spells them.
+QString ValueBytes(const ColumnDescription& description, qsizetype column, bool signedZero) {
     const QString name = QuoteIdentifier(description.names[column]);
-    if (IsFloatingType(description.types[column]))
-        return QStringLiteral("CONCAT(%1 * 1e0, IF(%1 = 0 AND ATAN2(%1, -1) < 0, '-', ''))")
-            .arg(name);
+    const QString& type = description.types[column];
+    if (IsFloatingType(type)) {
+        return signedZero ? QStringLiteral(
+                                "CONCAT(%1 * 1e0, IF(%1 = 0 AND ATAN2(%1, -1) < 0, "
+                                "'-', ''))")
+                                .arg(name)
+                          : QStringLiteral("%1 * 1e0").arg(name);
+    }
+    if (SpelledExactly(type)) return name;
     return QStringLiteral("CAST(%1 AS BINARY)").arg(name);
 }
 
@@ -36,18 +54,16 @@ DigestFunction CommonDigestFunction(DatabaseSession& source, DatabaseSession& de
 }
 
 QString RowDigestExpression(const ColumnDescription& description, DigestFunction function) {
-    // The values joined by NUL, then every value's length (or n for NULL): the lengths tell
-    // where each value ends whatever bytes it holds, and NULL from ''.
+    // Each value quoted, NULL as the bare word: QUOTE escapes the quote, so the joined text
+    // tells where each value ends whatever bytes it holds, and NULL from ''. CRC32C comes only
+    // with MariaDB, which stores no negative zero.
     QStringList values;
-    QStringList lengths;
     for (qsizetype i = 0; i < description.names.size(); ++i) {
         if (description.generated.value(i)) continue;  // computed from the others
-        const QString bytes = ValueBytes(description, i);
-        values.append(bytes);
-        lengths.append(QStringLiteral("IFNULL(LENGTH(%1), 'n')").arg(bytes));
+        values.append(QStringLiteral("QUOTE(%1)")
+                          .arg(ValueBytes(description, i, function == DigestFunction::Md5)));
     }
-    const QString row = QStringLiteral("CONCAT_WS(0x00, %1, CONCAT_WS(',', %2))")
-                            .arg(values.join(QLatin1Char(',')), lengths.join(QLatin1Char(',')));
+    const QString row = QStringLiteral("CONCAT_WS(',', %1)").arg(values.join(QLatin1Char(',')));
     if (function == DigestFunction::Crc)
         return QStringLiteral("(CRC32(%1) << 32 | CRC32C(%1))").arg(row);
     return QStringLiteral("CAST(CONV(LEFT(MD5(%1), 16), 16, 10) AS UNSIGNED)").arg(row);

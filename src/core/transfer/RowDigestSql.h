@@ -18,7 +18,8 @@ DigestFunction CommonDigestFunction(DatabaseSession& source, DatabaseSession& de
 // of `description`: text in its own character set, not its collation (a trailing space, a
 // case change or a twin code differs), NULL apart from '', floating values by their exact bits
 // (the shortest text that parses back to them, and the sign of zero), TIMESTAMP as the session's
-// time zone (UTC in a send) spells its instant. Both sessions must run with the same zone.
+// time zone (UTC in a send) spells its instant. Both sessions must run with the same zone and
+// connection character set.
 QString RowDigestExpression(const ColumnDescription& description, DigestFunction function);
 
 }  // namespace tablemill

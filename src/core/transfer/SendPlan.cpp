@@ -8,6 +8,8 @@ QString PhaseName(Phase phase) {
     switch (phase) {
         case Phase::Compare:
             return QStringLiteral("compare");
+        case Phase::Resume:
+            return QStringLiteral("resume");
         case Phase::Create:
             return QStringLiteral("create");
         case Phase::Rows:

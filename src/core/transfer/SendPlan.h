@@ -21,6 +21,8 @@ struct SyncCounts {
 enum class Phase {
     Compare,      // a sync: the copy is compared with the source by key ranges, and only the
                   // rows that differ are written
+    Resume,       // the copy a broken send left beside the table is compared with the source
+                  // by key ranges and completed, instead of Create and Rows
     Create,       // the copy is made: under the table's name, or beside the table it replaces
     Rows,         // every row is read and written
     Keys,         // secondary keys, built once over all the rows

@@ -97,6 +97,10 @@ struct TableOutcome {
     bool synced = false;
     SyncCounts changes;
     QString wholeBecause;  // a sync was asked for but the table was copied whole: why
+    // Carried on from the copy a broken send left: `changes.unchanged` rows were kept.
+    bool resumed = false;
+    // Failed, and what it copied is kept beside the table for the next send to carry on.
+    bool keptCopy = false;
     StatementFailure failure;
 };
 

@@ -47,7 +47,8 @@ struct SendSettings {
     // A table the destination has with the same columns and key is compared with the source and
     // only the rows that differ are written; any other table is copied whole.
     bool sync = false;
-    // A copy a broken earlier send of a table left beside it is dropped, not carried on.
+    // A copy a broken earlier send of a table left beside it is dropped, not carried on, and
+    // a copy that fails now is not kept.
     bool fresh = false;
 };
 

@@ -38,6 +38,10 @@ struct TableWork {
     TableDefinition definition;
     Triggers triggers;              // the source table's, made again once the copy is in place
     std::optional<RowKey> syncKey;  // set where a sync compares the table with its copy
+    // Set where the copy beside a table it replaces can be carried on by a later send: a copy
+    // that fails is then kept, not dropped.
+    std::optional<RowKey> carryKey;
+    bool resume = false;  // the copy a broken send left is carried on (Phase::Resume)
 };
 
 // One send: both sessions, their setup, each table's plan and its outcome. SendRun.cpp runs the
@@ -87,6 +91,9 @@ class SendRun {
     QString planSync(TableWork& work);
     // What a sync of the table would change, for the dry run.
     void countChanges(TableWork& work);
+    // Whether a copy of the table that fails may be kept for a later send to carry on, and
+    // whether one that an earlier send kept is carried on now.
+    void planCarryOn(TableWork& work);
     // Plans every table and stops: the dry run.
     void planAll(const std::vector<TableChoice>& tables);
     // The tables before the first view on the send's lanes (one, or several at once; each on a
@@ -149,6 +156,10 @@ class SendRun {
     // The one place a table ends: its outcome, and what stays of its copy.
     bool finish(TableRun& run, const PhaseResult& result);
     PhaseResult compare(TableRun& run);
+    PhaseResult resume(TableRun& run);
+    // Brings `target` to the source's rows (see SyncRows) and tells the outcome what changed.
+    PhaseResult syncInto(TableRun& run, const QString& target, const RowKey& key, bool rowByRow,
+                         const RowCopySettings& rows);
     PhaseResult createCopy(TableRun& run);
     PhaseResult fill(TableRun& run);
     PhaseResult addKeys(TableRun& run);

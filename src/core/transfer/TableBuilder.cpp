@@ -51,12 +51,16 @@ void TableBuilder::dropIfExists(const QString& names) {
     destination_.execute(QStringLiteral("DROP VIEW IF EXISTS ") + names);
 }
 
-void TableBuilder::removeLeftovers() {
+void TableBuilder::removeLeftovers(bool keepCopy) {
+    if (keepCopy) {
+        dropIfExists(QuoteIdentifier(OldName(table_)));
+        return;
+    }
     dropIfExists(QStringLiteral("%1, %2").arg(QuoteIdentifier(NewName(table_)),
                                               QuoteIdentifier(OldName(table_))));
 }
 
-void TableBuilder::prepareReplace() {
+void TableBuilder::prepareReplace(bool keepCopy) {
     const QString name = TextLiteral(table_, destination_.backslashEscapes());
     // Names compare as the server compares them: exactly, unless it folds their case.
     const QString sameName = QStringLiteral(
@@ -81,7 +85,7 @@ void TableBuilder::prepareReplace() {
                                            "constraint fails (%1)")
                                 .arg(facts.field(1).text()));
     }
-    removeLeftovers();
+    removeLeftovers(keepCopy && exists);
     replacing_ = exists;
     if (!exists) {
         // What its DROP would have said; the copy is then built as a new table.

@@ -37,13 +37,14 @@ class TableBuilder {
   public:
     TableBuilder(DatabaseSession& destination, QString table);
 
-    // Prepares a confirmed overwrite: removes what a killed earlier send of this table left and
-    // refuses a table that other tables' foreign keys point at, as its DROP would be refused
-    // (throws DatabaseError). A table that no longer exists is refused as its DROP would be,
-    // and is then built as a new one.
-    void prepareReplace();
+    // Prepares a confirmed overwrite: removes what a killed earlier send of this table left
+    // (but the copy it was building, with `keepCopy`, to be carried on) and refuses a table
+    // that other tables' foreign keys point at, as its DROP would be refused (throws
+    // DatabaseError). A table that no longer exists is refused as its DROP would be, and is then
+    // built as a new one.
+    void prepareReplace(bool keepCopy = false);
     // Removes the side tables a killed earlier send of this table left behind.
-    void removeLeftovers();
+    void removeLeftovers(bool keepCopy = false);
 
     // Makes the copy where it is built: `create` names workingName(). False, with the server's
     // reason, when refused.

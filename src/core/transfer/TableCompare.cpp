@@ -94,20 +94,26 @@ SendRun::PhaseResult SendRun::compare(TableRun& run) {
     RowCopySettings rows = rowSettings(run.lane, outcome.table, run.builder, nullptr);
     log_.attempt(SendOperation::ReadEngine, outcome.table,
                  [&] { rows.transactional = IsTransactional(run.lane.session, outcome.target); });
+    outcome.synced = true;
+    return syncInto(run, outcome.target, *run.work.syncKey, true, rows);
+}
+
+SendRun::PhaseResult SendRun::syncInto(TableRun& run, const QString& target, const RowKey& key,
+                                       bool rowByRow, const RowCopySettings& rows) {
+    TableOutcome& outcome = run.outcome;
     const SyncRequest request{sourceSession_,
                               run.lane.session,
                               outcome.table,
-                              outcome.target,
+                              target,
                               run.work.description,
-                              *run.work.syncKey,
-                              true,
+                              key,
+                              rowByRow,
                               false,
                               *digest_,
                               rows};
     run.lane.beginRead();
     const SyncResult synced = SyncRows(log_, request);
     run.lane.endRead();
-    outcome.synced = true;
     outcome.changes = synced.counts;
     outcome.rows = synced.counts.inserted + synced.counts.updated;
     outcome.bytes = synced.bytesWritten;

@@ -60,9 +60,14 @@ std::optional<TableWork> SendRun::planTable(const TableChoice& choice, bool list
             return work;
         }
     }
-    phases.push_back(Phase::Create);
+    if (listed) planCarryOn(work);
+    if (work.resume) {
+        phases.push_back(Phase::Resume);
+    } else {
+        phases.push_back(Phase::Create);
+        if (!work.plan.view) phases.push_back(Phase::Rows);
+    }
     if (!work.plan.view) {
-        phases.push_back(Phase::Rows);
         if (full() && !work.definition.addSecondaryKeys(table).isEmpty())
             phases.push_back(Phase::Keys);
         phases.push_back(Phase::Check);
@@ -107,8 +112,10 @@ bool SendRun::copyTable(DestinationLane& lane, Prepared& prepared, int index, in
     // longer known, and the copy is a new table.
     const bool syncing = prepared.work && prepared.work->syncKey;
     if (prepared.work) outcome.wholeBecause = prepared.work->plan.wholeBecause;
+    const bool keepCopy = prepared.work && prepared.work->resume;
     if (outcome.destinationHad && !syncing &&
-        !log_.attempt(SendOperation::ReplaceOld, outcome.table, [&] { builder.prepareReplace(); }))
+        !log_.attempt(SendOperation::ReplaceOld, outcome.table,
+                      [&] { builder.prepareReplace(keepCopy); }))
         outcome.oldGone = builder.gone();
     bool carryOn = true;
     if (!prepared.work) {
@@ -134,6 +141,8 @@ SendRun::PhaseResult SendRun::runPhase(Phase phase, TableRun& run) {
     switch (phase) {
         case Phase::Compare:
             return compare(run);
+        case Phase::Resume:
+            return resume(run);
         case Phase::Create:
             return createCopy(run);
         case Phase::Rows:
@@ -181,7 +190,9 @@ bool SendRun::finish(TableRun& run, const PhaseResult& result) {
     // A copy beside a table it was to replace goes; a new table keeps the rows before a
     // refused one, as one statement per row would leave them.
     const bool replacing = builder.replacing();
-    if (replacing) builder.discard();
+    // A copy with a key to carry on by is kept for the next send of the table.
+    outcome.keptCopy = replacing && run.made && run.work.carryKey.has_value();
+    if (replacing && !outcome.keptCopy) builder.discard();
     outcome.madeNew = run.made && !replacing;
     outcome.result = TableResult::Failed;
     outcome.failure = result.failure;

@@ -3,6 +3,7 @@
 #include <QHash>
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <thread>
 
 #include "BatchWriter.h"
@@ -20,33 +21,63 @@ constexpr qint64 kRowsPerRange = 16;         // about, where the keys are dense
 constexpr qint64 kMostRanges = 1 << 18;      // bounds the digests held: a few MB whatever the size
 constexpr qint64 kRowsPerRun = 4096;         // rows compared and changed in one transaction
 constexpr qint64 kBeyond = qint64(1) << 62;  // one range for every value far above the source's
-constexpr size_t kRangesPerStatement = 512;
-constexpr size_t kRunsPerRead = 64;
+constexpr size_t kRunsPerRead = 256;         // runs of ranges in one statement's condition
 
 QString Both(const QString& where, const QString& more) {
     return where.isEmpty() ? more : QStringLiteral("(%1) AND (%2)").arg(where, more);
 }
 
 // The key's first column cut into ranges of equal width from the source's smallest value;
-// range -1 holds every value below it and kBeyond every value far above (rows only the target
-// has). The server does the arithmetic, in DECIMAL, so that no BIGINT overflows.
+// range -1 holds every value below it and kBeyond every value from the source's last range on
+// (rows only the target has). Where the grid lies well inside BIGINT the server works in
+// whole numbers, every subtraction guarded so that none overflows; else in DECIMAL.
 struct Grid {
-    QString column;                     // quoted
-    QString low = QStringLiteral("0");  // the source's smallest value
-    QString width = QStringLiteral("1099511627776");
+    static constexpr qint64 kSafe = qint64(1) << 61;
 
+    QString column;  // quoted
+    qint64 low = 0;  // the source's smallest value
+    qint64 width = qint64(1) << 40;
+    qint64 ranges = 1;  // from low, each `width` wide; beyond them, kBeyond
+    QString lowText = QStringLiteral("0");
+    QString widthText = QStringLiteral("1099511627776");
+    bool whole = true;  // the grid's bounds fit whole-number arithmetic
+
+    // Sets the grid from the source's MIN, width and range count as the server spelled them.
+    void set(const QString& min, const QString& step, qint64 count) {
+        lowText = min;
+        widthText = step;
+        ranges = count;
+        bool lowOk = false;
+        bool widthOk = false;
+        low = min.toLongLong(&lowOk);
+        width = step.toLongLong(&widthOk);
+        whole = lowOk && widthOk && low > -kSafe && low < kSafe && width > 0 && width < kSafe &&
+                ranges <= kMostRanges && width <= (kSafe - low) / (ranges + 1);
+    }
     QString start(qint64 range) const {
-        return QStringLiteral("CAST(%1 AS DECIMAL(65,0)) + %2 * %3").arg(low).arg(range).arg(width);
+        // Every value from the last range's end on is in kBeyond.
+        if (whole) return QString::number(low + std::min(range, ranges) * width);
+        return QStringLiteral("CAST(%1 AS DECIMAL(65,0)) + %2 * %3")
+            .arg(lowText)
+            .arg(range)
+            .arg(widthText);
     }
     QString rangeOf() const {
+        if (whole) {
+            return QStringLiteral("IF(%1 < %2, -1, IF(%1 >= %3, %4, (%1 - %2) DIV %5))")
+                .arg(column, QString::number(low), start(ranges))
+                .arg(kBeyond)
+                .arg(width);
+        }
         return QStringLiteral("IF(%1 < %2, -1, LEAST((CAST(%1 AS DECIMAL(65,0)) - %2) DIV %3, %4))")
-            .arg(column, low, width)
+            .arg(column, lowText, widthText)
             .arg(kBeyond);
     }
     QString rows(qint64 first, qint64 last) const {
         QStringList bounds;
         if (first >= 0) bounds.append(QStringLiteral("%1 >= %2").arg(column, start(first)));
-        if (last < kBeyond) bounds.append(QStringLiteral("%1 < %2").arg(column, start(last + 1)));
+        if (last < kBeyond && !(whole && last >= ranges))
+            bounds.append(QStringLiteral("%1 < %2").arg(column, start(last + 1)));
         return bounds.isEmpty() ? QStringLiteral("TRUE") : bounds.join(QStringLiteral(" AND "));
     }
 };
@@ -110,24 +141,22 @@ class Sync {
     void compare() {
         makeGrid();
         log_.rowsExpected(r_.table, result_.sourceRows);
+        if (!r_.rowByRow) {
+            refill();
+            return;
+        }
         const std::vector<Difference> differing = differences();
         // Rows of equal ranges are compared already, as far as progress goes.
         compared_ = result_.counts.unchanged;
         log_.rowsRead(r_.table, compared_);
-        if (r_.rowByRow) {
-            for (const Run& run : runs(differing, kRowsPerRun)) {
+        {
+            const std::vector<Run> spans = runs(differing, kRowsPerRun);
+            for (const Batch& batch : batches(spans)) {
                 if (stopped()) {
                     result_.end = SyncResult::End::Stopped;
                     return;
                 }
-                if (!compareRows(run)) return;
-            }
-        } else if (!r_.dryRun) {
-            refill(differing);
-        } else {
-            for (const Difference& d : differing) {
-                result_.counts.deleted += d.targetRows;
-                result_.counts.inserted += d.sourceRows;
+                if (!compareRows(spans, batch)) return;
             }
         }
     }
@@ -140,13 +169,12 @@ class Sync {
         RowSet row = r_.source.query(
             QStringLiteral(
                 "SELECT MIN(%1), (CAST(MAX(%1) AS DECIMAL(65,0)) - MIN(%1) + %2) DIV %2, "
-                "COUNT(*) FROM %3%4")
+                "COUNT(*), %2 FROM %3%4")
                 .arg(column, ranges, QuoteIdentifier(r_.table), WhereClause(where())),
             ResultMode::Buffered);
         result_.sourceRows = row.field(2).text().toLongLong();
         if (result_.sourceRows == 0) return;  // every row of the target goes
-        grid_.low = row.field(0).text();
-        grid_.width = row.field(1).text();
+        grid_.set(row.field(0).text(), row.field(1).text(), row.field(3).text().toLongLong());
     }
 
     RangeDigests readDigests(DatabaseSession& session, const QString& table,
@@ -164,7 +192,11 @@ class Sync {
     }
 
     // Both servers digest their ranges at once.
-    std::vector<Difference> differences() {
+    // `sourceBelow`: where set, the source digests only the ranges before it (those after are
+    // known to differ: the target has none of them).
+    std::vector<Difference> differences(std::optional<qint64> sourceBelow = std::nullopt) {
+        const QString ourCondition =
+            sourceBelow ? Both(where(), grid_.rows(-1, *sourceBelow - 1)) : where();
         RangeDigests theirs;
         StatementFailure theirFailure;
         bool theirsRead = false;
@@ -175,7 +207,7 @@ class Sync {
         RangeDigests ours;
         StatementFailure ourFailure;
         const bool oursRead =
-            TryRun(ourFailure, [&] { ours = readDigests(r_.source, r_.table, where()); });
+            TryRun(ourFailure, [&] { ours = readDigests(r_.source, r_.table, ourCondition); });
         target.join();
         if (!oursRead)
             throw DatabaseError(ourFailure.number, ourFailure.description, ourFailure.side);
@@ -201,6 +233,27 @@ class Sync {
             }
         }
         return differing;
+    }
+
+    // Runs taken together into one transaction: up to kRowsPerRun rows, kRunsPerRead runs.
+    struct Batch {
+        size_t first = 0;
+        size_t end = 0;
+        qint64 sourceRows = 0;
+        qint64 targetRows = 0;
+    };
+    static std::vector<Batch> batches(const std::vector<Run>& runs) {
+        std::vector<Batch> all;
+        for (size_t i = 0; i < runs.size(); ++i) {
+            const qint64 rows = runs[i].sourceRows + runs[i].targetRows;
+            if (all.empty() || all.back().end - all.back().first >= kRunsPerRead ||
+                all.back().sourceRows + all.back().targetRows + rows > kRowsPerRun)
+                all.push_back({i, i, 0, 0});
+            all.back().end = i + 1;
+            all.back().sourceRows += runs[i].sourceRows;
+            all.back().targetRows += runs[i].targetRows;
+        }
+        return all;
     }
 
     static std::vector<Run> runs(const std::vector<Difference>& differing, qint64 most) {
@@ -272,11 +325,11 @@ class Sync {
         return QStringLiteral("%1 IN (%2)").arg(columns, QString::fromUtf8(literals.join(',')));
     }
 
-    bool compareRows(const Run& run) {
+    bool compareRows(const std::vector<Run>& spans, const Batch& run) {
         if (forms_.empty()) {
             for (int k = 0; k < keyColumns_.size(); ++k) forms_.push_back(keyForm(k));
         }
-        const QString condition = grid_.rows(run.first, run.last);
+        const QString condition = runConditions(spans, run.first, run.end);
         QHash<QByteArray, KeyedRow> theirs;
         QByteArray identity;
         KeyedRow row;
@@ -357,33 +410,53 @@ class Sync {
         return false;
     }
 
-    // A copy without keys: the ranges that differ are emptied and written again whole.
-    void refill(const std::vector<Difference>& differing) {
-        std::vector<QString> emptied;
-        for (const Difference& d : differing) {
-            if (d.targetRows == 0) continue;
-            emptied.push_back(QString::number(d.range));
-            result_.counts.deleted += d.targetRows;
-        }
-        for (size_t i = 0; i < emptied.size(); i += kRangesPerStatement) {
-            const size_t end = std::min(emptied.size(), i + kRangesPerStatement);
-            QStringList some;
-            for (size_t k = i; k < end; ++k) some.append(emptied[k]);
-            r_.destination.execute(
-                QStringLiteral("DELETE FROM %1 WHERE %2 IN (%3)")
-                    .arg(QuoteIdentifier(r_.target), grid_.rangeOf(), some.join(QLatin1Char(','))));
-        }
+    // The range after the target's last row: the target holds nothing from there on.
+    qint64 targetEnd() const {
+        RowSet top = r_.destination.query(
+            QStringLiteral("SELECT MAX(%1) FROM %2").arg(grid_.column, QuoteIdentifier(r_.target)),
+            ResultMode::Buffered);
+        if (top.field(0).isNull()) return -1;
+        const QString range = grid_.rangeOf().replace(grid_.column, top.field(0).text());
+        RowSet of = r_.destination.query(QStringLiteral("SELECT ") + range, ResultMode::Buffered);
+        return of.field(0).text().toLongLong() + 1;
+    }
+
+    // A copy a broken send left, which has no keys to find rows by: the ranges that differ are
+    // emptied and written again whole, and everything after the copy's last range is written.
+    void refill() {
+        const qint64 end = targetEnd();
+        const std::vector<Difference> differing =
+            end < 0 ? std::vector<Difference>() : differences(end);
+        std::vector<Difference> emptied;
         std::vector<Difference> filled;
         for (const Difference& d : differing) {
+            if (d.targetRows > 0) emptied.push_back(d);
             if (d.sourceRows > 0) filled.push_back(d);
+            result_.counts.deleted += d.targetRows;
+        }
+        compared_ = result_.counts.unchanged;
+        log_.rowsRead(r_.table, compared_);
+        if (r_.dryRun) return;
+        const std::vector<Run> gone = runs(emptied, std::numeric_limits<qint64>::max());
+        for (size_t i = 0; i < gone.size(); i += kRunsPerRead) {
+            r_.destination.execute(
+                QStringLiteral("DELETE FROM %1 WHERE %2")
+                    .arg(QuoteIdentifier(r_.target), runConditions(gone, i, i + kRunsPerRead)));
         }
         const std::vector<Run> all = runs(filled, std::numeric_limits<qint64>::max());
         for (size_t i = 0; i < all.size(); i += kRunsPerRead) {
-            QStringList conditions;
-            for (size_t k = i; k < std::min(all.size(), i + kRunsPerRead); ++k)
-                conditions.append(grid_.rows(all[k].first, all[k].last));
-            if (!copy(conditions.join(QStringLiteral(" OR ")))) return;
+            if (!copy(runConditions(all, i, i + kRunsPerRead))) return;
         }
+        copy(end < 0 ? QStringLiteral("TRUE") : grid_.rows(end, kBeyond));
+    }
+
+    // The runs from `first` to before `end`, as one condition.
+    QString runConditions(const std::vector<Run>& runs, size_t first, size_t end) const {
+        QStringList conditions;
+        for (size_t k = first; k < std::min(runs.size(), end); ++k)
+            conditions.append(QLatin1Char('(') + grid_.rows(runs[k].first, runs[k].last) +
+                              QLatin1Char(')'));
+        return conditions.join(QStringLiteral(" OR "));
     }
 
     bool copy(const QString& condition) {

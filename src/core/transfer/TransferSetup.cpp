@@ -15,7 +15,7 @@ constexpr unsigned kUnknownSystemVariable = 1193;
 constexpr unsigned kReadOnlyVariable = 1238;
 constexpr unsigned kNeedsPrivilege = 1227;
 constexpr qsizetype kStatementBytes = 4 << 20;
-constexpr qsizetype kCommitBytes = 32 << 20;
+constexpr qsizetype kCommitBytes = 4 << 20;
 constexpr int kIdleSeconds = 31536000;  // the longest wait_timeout a server takes
 
 // Runs a SET that older servers or other products may not know, or keep read-only or for
