@@ -94,6 +94,9 @@ int RunSend(const Invocation& run, const ProfileSource& profiles, Console& conso
         if (!run.quiet || !done) console.line(outcomes.objectLine(object));
         outcomes.addObject({object, done});
     };
+    hands.reconnecting = [&](const Reconnection& reconnection) {
+        if (!run.quiet) console.line(outcomes.reconnectionLine(reconnection));
+    };
     SendProgress progress(console, console.isTerminal() && !run.quiet, hands);
     bool failed = false;
     {

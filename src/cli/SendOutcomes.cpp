@@ -127,7 +127,8 @@ QString SendOutcomes::line(const TableNote& note) const {
                          (o.resumed ? QStringLiteral(", carrying on the copy an earlier send "
                                                      "left (%1 rows of it kept)")
                                           .arg(o.changes.unchanged)
-                                    : QString()));
+                                    : QString()) +
+                         carriedOn(o));
         case TableResult::Skipped:
             return QStringLiteral("%1: skipped: %2 has it and %3")
                 .arg(o.table, destination,
@@ -145,20 +146,43 @@ QString SendOutcomes::line(const TableNote& note) const {
     }
 }
 
+QString SendOutcomes::reconnectionLine(const Reconnection& r) const {
+    return QStringLiteral(
+               "%1: the connection to %2 was lost (%3 (%4)); connecting again in %5, "
+               "try %6 of %7")
+        .arg(r.table, SideName(r.side), r.failure.description)
+        .arg(r.failure.number)
+        .arg(Duration(r.waitMs))
+        .arg(r.attempt)
+        .arg(r.attempts);
+}
+
 QString SendOutcomes::syncedLine(const TableOutcome& o) const {
     const SyncCounts& c = o.changes;
     return QStringLiteral(
                "%1: synced with %2: %3 inserted, %4 updated, %5 deleted, %6 unchanged "
                "(%7 rows, %8 written in %9)")
-        .arg(o.table, SideName(destination_.side) + (o.target != o.table && !o.target.isEmpty()
-                                                         ? QStringLiteral(" as ") + o.target
-                                                         : QString()))
-        .arg(c.inserted)
-        .arg(c.updated)
-        .arg(c.deleted)
-        .arg(c.unchanged)
-        .arg(o.rows)
-        .arg(Bytes(o.bytes), Duration(o.milliseconds));
+               .arg(o.table,
+                    SideName(destination_.side) + (o.target != o.table && !o.target.isEmpty()
+                                                       ? QStringLiteral(" as ") + o.target
+                                                       : QString()))
+               .arg(c.inserted)
+               .arg(c.updated)
+               .arg(c.deleted)
+               .arg(c.unchanged)
+               .arg(o.rows)
+               .arg(Bytes(o.bytes), Duration(o.milliseconds)) +
+           carriedOn(o);
+}
+
+QString SendOutcomes::carriedOn(const TableOutcome& o) {
+    if (o.reconnections == 0) return {};
+    return QStringLiteral(", carried on after %1 lost connection%2%3")
+        .arg(o.reconnections)
+        .arg(o.reconnections == 1 ? "" : "s")
+        .arg(o.readTwice ? QStringLiteral(" (read in two moments: the rows after it from a "
+                                          "new snapshot)")
+                         : QString());
 }
 
 QString SendOutcomes::objectLine(const ObjectOutcome& o) const {
@@ -315,6 +339,8 @@ QJsonObject SendOutcomes::json(int exitStatus) const {
             table.insert(QStringLiteral("copied_whole_because"), o.wholeBecause);
         if (o.resumed) table.insert(QStringLiteral("resumed_keeping_rows"), o.changes.unchanged);
         if (o.keptCopy) table.insert(QStringLiteral("copy_kept"), true);
+        if (o.reconnections > 0) table.insert(QStringLiteral("reconnections"), o.reconnections);
+        if (o.readTwice) table.insert(QStringLiteral("read_in_two_moments"), true);
         if (const char* reason = ReasonName(note))
             table.insert(QStringLiteral("reason"), QLatin1String(reason));
         if (o.result == TableResult::Failed) {

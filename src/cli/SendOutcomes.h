@@ -48,6 +48,8 @@ class SendOutcomes {
 
     // "orders: copied to MySQL #2: 120 rows, 4.1 KiB in 0.2 s", "kept: skipped: ...".
     QString line(const TableNote& note) const;
+    // "orders: the connection to MySQL #2 was lost (...); connecting again in 1 s, try 1 of 4".
+    QString reconnectionLine(const Reconnection& reconnection) const;
     // "procedure p: created in MySQL #2", "event e: created in MySQL #2, disabled".
     QString objectLine(const ObjectOutcome& outcome) const;
     // Copied, or skipped by the person's answer or the command line's.
@@ -74,6 +76,8 @@ class SendOutcomes {
     QString notSentReason(const TableNote& note) const;
     // "orders: synced with MySQL #2: 3 inserted, 1 updated, 0 deleted, 996 unchanged (...)".
     QString syncedLine(const TableOutcome& outcome) const;
+    // ", carried on after 1 lost connection", where the table was.
+    static QString carriedOn(const TableOutcome& outcome);
     QString failure(const TableOutcome& outcome) const;
     QJsonArray objectsJson() const;
     QJsonArray definersJson() const;

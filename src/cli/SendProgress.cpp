@@ -65,6 +65,12 @@ void SendProgress::tableEnded(const TableOutcome& outcome) {
     draw();
 }
 
+void SendProgress::reconnecting(const Reconnection& reconnection) {
+    console_.clearStatus();
+    if (hands_.reconnecting) hands_.reconnecting(reconnection);
+    draw();
+}
+
 void SendProgress::objectEnded(const ObjectOutcome& outcome) {
     console_.clearStatus();
     hands_.objectEnded(outcome);

@@ -21,6 +21,7 @@ class SendProgress : public SendObserver {
         std::function<void(const SendFailure&)> failed;
         std::function<void(const TableOutcome&)> tableEnded;
         std::function<void(const ObjectOutcome&)> objectEnded;
+        std::function<void(const Reconnection&)> reconnecting;
     };
     // `live`: draw the live line (a terminal, and not --quiet).
     SendProgress(Console& console, bool live, Hands hands);
@@ -34,6 +35,7 @@ class SendProgress : public SendObserver {
     void rowsWritten(const QString& table, qint64 rows, qint64 bytes) override;
     void tableEnded(const TableOutcome& outcome) override;
     void objectEnded(const ObjectOutcome& outcome) override;
+    void reconnecting(const Reconnection& reconnection) override;
 
     // The live line for the current figures, at most `columns` wide.
     QString text(int columns) const;

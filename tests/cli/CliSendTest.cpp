@@ -349,6 +349,38 @@ TEST_F(CliSend, AKilledOverwriteIsCarriedOnByTheNextSendWhichChecksWhatWasKept) 
     EXPECT_EQ(destination.scalar(sideTables), "0");
 }
 
+TEST_F(CliSend, ALineThatDropsHalfWayToEitherServerIsCarriedOnByItself) {
+    source.exec("CREATE TABLE orders (id INT PRIMARY KEY, v VARCHAR(120), w DOUBLE)");
+    source.exec(
+        "INSERT INTO orders SELECT seq, CONCAT(REPEAT('v', 100), seq), seq / 7 FROM "
+        "seq_1_to_300000");
+    const QString rows = "SELECT CONCAT_WS('|', id, HEX(v), HEX(w)) FROM %1 ORDER BY id";
+    for (const Side side : {Side::Two, Side::One}) {
+        // A line that breaks once, a third of the way through the rows.
+        QProcess relay;
+        ConnectionProfile through = side == Side::One ? source.profile() : destination.profile();
+        relay.start("python3", {QStringLiteral(TABLEMILL_SOURCE_DIR "/bench/relay"), through.server,
+                                through.port, "--drop-after", "12000000"});
+        ASSERT_TRUE(relay.waitForReadyRead(10'000));
+        through.port = QString::fromUtf8(relay.readLine()).split(' ').value(1).trimmed();
+        StoreProfile(settings, side, through);
+        const QString target = side == Side::One ? "from_one" : "to_two";
+        const CliRun sent = RunCli({"send", "1", "orders", "--as", target});
+        relay.kill();
+        relay.waitForFinished();
+        StoreProfile(settings, side, side == Side::One ? source.profile() : destination.profile());
+        EXPECT_EQ(sent.exitCode, 0) << sent.err.toStdString();
+        EXPECT_TRUE(sent.err.contains(QStringLiteral("orders: the connection to MySQL #%1 was lost")
+                                          .arg(side == Side::One ? 1 : 2)))
+            << sent.err.toStdString();
+        EXPECT_TRUE(sent.err.contains(side == Side::One ? "carried on after 1 lost connection "
+                                                          "(read in two moments"
+                                                        : "carried on after 1 lost connection\n"))
+            << sent.err.toStdString();
+        EXPECT_EQ(destination.column(rows.arg(target)), source.column(rows.arg("orders")));
+    }
+}
+
 TEST_F(CliSend, RoutinesAndEventsComeOnRequestAndAreReplacedOnlyAsTheOverwriteAnswerSays) {
     source.exec("CREATE FUNCTION twice(x INT) RETURNS INT DETERMINISTIC RETURN x * 2");
     source.exec("CREATE EVENT job ON SCHEDULE EVERY 1 DAY DO DELETE FROM other");

@@ -58,7 +58,7 @@ TEST(SendProgress, TheLiveLineShowsEveryRunningTableAndDropsFiguresBeforeNames) 
     std::vector<QString> ended;
     SendProgress::Hands hands{[](const SendFailure&) {},
                               [&](const TableOutcome& o) { ended.push_back(o.table); },
-                              [](const ObjectOutcome&) {}};
+                              [](const ObjectOutcome&) {}, [](const Reconnection&) {}};
     SendProgress progress(console, false, hands);
     progress.tableStarted({"orders", "orders", 2, 5});
     progress.tableStarted({"items", "items", 3, 5});

@@ -57,7 +57,7 @@ struct BigSend {
 
 }  // namespace
 
-TEST(SendFaults, DestinationKilledMidSendLeavesARowPrefixAndTheNextSendCompletes) {
+TEST(SendFaults, DestinationKilledMidSendIsWrittenAgainFromItsStartWithoutABox) {
     ScratchDatabase one(QStringLiteral("k1"));
     ScratchDatabase two(QStringLiteral("k2"));
     BigSend<ScratchDatabase> bed(one, two);
@@ -73,11 +73,10 @@ TEST(SendFaults, DestinationKilledMidSendLeavesARowPrefixAndTheNextSendCompletes
     });
     bed.send();
     ASSERT_TRUE(killed) << "the Send ended before the destination table existed";
-    ExpectOneLostConnectionBox(bed.user);
+    // The lost sessions are opened again; a table without a key is written again whole.
+    EXPECT_EQ(bed.user.textsStartingWith(QStringLiteral("Run-time error: ")), QStringList());
     EXPECT_EQ(bed.user.pointer(), Pointer::Default);
-    const qint64 kept = PrefixRows(one.session(), two.session(), kTable);
-    EXPECT_GE(kept, 0) << "the destination holds rows that are not a prefix of the source";
-    EXPECT_LT(kept, kRows);
+    EXPECT_EQ(PrefixRows(one.session(), two.session(), kTable), kRows);
     bed.sendAgainUndisturbed();
 }
 

@@ -129,6 +129,10 @@ void WindowSend::verifying(const QString& table) {
     if (options_.observer) options_.observer->verifying(table);
 }
 
+void WindowSend::reconnecting(const Reconnection& reconnection) {
+    if (options_.observer) options_.observer->reconnecting(reconnection);
+}
+
 void WindowSend::tableEnded(const TableOutcome& outcome) {
     const QString& name = outcome.target;
     // A table that went before its copy was put beside it is no longer listed.

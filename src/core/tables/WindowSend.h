@@ -29,6 +29,7 @@ class WindowSend : public Decider, public SendObserver {
     void rowsWritten(const QString& table, qint64 rows, qint64 bytes) override;
     void verifying(const QString& table) override;
     void tableEnded(const TableOutcome& outcome) override;
+    void reconnecting(const Reconnection& reconnection) override;
 
   private:
     // "Send Table(s) to MySQL #2" numbers its steps two higher from 250 on.

@@ -19,6 +19,10 @@ class ArrivalCheck {
     // names both numbers (or why they could not be counted). `table` is the name the user knows.
     // Opens the session now rather than on first use. Throws DatabaseError.
     void open() { open_(session_); }
+    // Its session was lost with the others: the next check opens another.
+    void forget() {
+        if (session_.isOpen()) session_.close();
+    }
     bool confirm(const QString& table, const QString& target, qint64 rowsRead,
                  StatementFailure& failure);
 

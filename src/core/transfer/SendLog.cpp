@@ -32,7 +32,37 @@ std::vector<SendFailure> SendLog::failures() const {
     return failures_;
 }
 
+void SendLog::holdLostConnections(const QString& table) {
+    std::lock_guard lock(mutex_);
+    held_[table];
+}
+
+std::vector<SendFailure> SendLog::heldFailures(const QString& table) const {
+    std::lock_guard lock(mutex_);
+    const auto found = held_.find(table);
+    return found == held_.end() ? std::vector<SendFailure>() : found->second;
+}
+
+void SendLog::releaseHeld(const QString& table, bool tell) {
+    std::lock_guard lock(mutex_);
+    const auto found = held_.find(table);
+    if (found == held_.end()) return;
+    const std::vector<SendFailure> held = std::move(found->second);
+    held_.erase(found);
+    if (!tell) return;
+    for (const SendFailure& failure : held) {
+        failures_.push_back(failure);
+        observer_.failed(failure);
+    }
+}
+
 void SendLog::failed(const SendFailure& failure) {
+    std::lock_guard lock(mutex_);
+    const auto holding = held_.find(failure.table);
+    if (holding != held_.end() && IsLostConnection(failure.failure.number)) {
+        holding->second.push_back(failure);
+        return;
+    }
     tell([&] {
         failures_.push_back(failure);
         observer_.failed(failure);
@@ -65,6 +95,10 @@ void SendLog::tableEnded(const TableOutcome& outcome) {
 
 void SendLog::objectEnded(const ObjectOutcome& outcome) {
     tell([&] { observer_.objectEnded(outcome); });
+}
+
+void SendLog::reconnecting(const Reconnection& reconnection) {
+    tell([&] { observer_.reconnecting(reconnection); });
 }
 
 }  // namespace tablemill

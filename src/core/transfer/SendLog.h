@@ -2,7 +2,9 @@
 
 #include <QString>
 #include <functional>
+#include <map>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 #include "SendReport.h"
@@ -23,6 +25,14 @@ class SendLog : public SendObserver {
     void fail(SendOperation operation, const QString& table, const StatementFailure& failure);
     // The failures told so far, in order.
     std::vector<SendFailure> failures() const;
+    // From now on, a failure of `table` that a lost connection caused is kept back, not told:
+    // the table may yet carry on.
+    void holdLostConnections(const QString& table);
+    // The failures kept back for `table` so far, in order.
+    std::vector<SendFailure> heldFailures(const QString& table) const;
+    // Stops keeping back failures of `table`; those kept back are told now, in order, or with
+    // `tell` false forgotten (the table carried on after them).
+    void releaseHeld(const QString& table, bool tell);
 
     void failed(const SendFailure& failure) override;
     void tableStarted(const TableStart& start) override;
@@ -32,6 +42,7 @@ class SendLog : public SendObserver {
     void verifying(const QString& table) override;
     void tableEnded(const TableOutcome& outcome) override;
     void objectEnded(const ObjectOutcome& outcome) override;
+    void reconnecting(const Reconnection& reconnection) override;
 
   private:
     template <typename Call>
@@ -43,6 +54,7 @@ class SendLog : public SendObserver {
     SendObserver& observer_;
     mutable std::recursive_mutex mutex_;
     std::vector<SendFailure> failures_;
+    std::map<QString, std::vector<SendFailure>> held_;
 };
 
 }  // namespace tablemill

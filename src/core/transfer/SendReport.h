@@ -101,6 +101,10 @@ struct TableOutcome {
     bool resumed = false;
     // Failed, and what it copied is kept beside the table for the next send to carry on.
     bool keptCopy = false;
+    int reconnections = 0;  // lost sessions opened again while it was written
+    // The source's session was lost while it was read: what was read after it comes from a
+    // later moment than what was read before.
+    bool readTwice = false;
     StatementFailure failure;
 };
 
@@ -147,6 +151,16 @@ struct TableStart {
 
 // Typed events of a running send. Calls come one at a time, but when several tables are
 // written at once they may come from the send's table threads.
+// A session of the send was lost while a table was written; it is opened again after `waitMs`.
+struct Reconnection {
+    QString table;
+    Side side = Side::One;  // the database whose session was lost
+    int attempt = 1;        // 1 for the first try
+    int attempts = 1;       // tries in all before the table fails
+    qint64 waitMs = 0;
+    StatementFailure failure;  // what the lost session said
+};
+
 class SendObserver {
   public:
     virtual ~SendObserver() = default;
@@ -175,6 +189,8 @@ class SendObserver {
     // The table's outcome, in the send's order.
     virtual void tableEnded(const TableOutcome& outcome) { static_cast<void>(outcome); }
     virtual void objectEnded(const ObjectOutcome& outcome) { static_cast<void>(outcome); }
+    // A lost session is about to be opened again; the table carries on once it is.
+    virtual void reconnecting(const Reconnection& reconnection) { static_cast<void>(reconnection); }
 };
 
 }  // namespace tablemill

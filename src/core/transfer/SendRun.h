@@ -157,6 +157,14 @@ class SendRun {
     bool finish(TableRun& run, const PhaseResult& result);
     PhaseResult compare(TableRun& run);
     PhaseResult resume(TableRun& run);
+    // A phase that wrote rows and ended because a session was lost: the lost sessions are
+    // opened again (a few tries, each told) and the table carries on from what is committed.
+    // Returns `result` where it cannot.
+    PhaseResult carryOn(Phase phase, TableRun& run, PhaseResult result);
+    PhaseResult carryOnOnce(Phase phase, TableRun& run);
+    // Waits, then opens again whichever of the table's sessions no longer answers; false when
+    // one cannot be opened or a stop came.
+    bool reconnect(TableRun& run, int attempt, const StatementFailure& cause);
     // Brings `target` to the source's rows (see SyncRows) and tells the outcome what changed.
     PhaseResult syncInto(TableRun& run, const QString& target, const RowKey& key, bool rowByRow,
                          const RowCopySettings& rows);

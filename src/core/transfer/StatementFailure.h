@@ -19,6 +19,12 @@ struct StatementFailure {
     QString statement = {};         // the statement refused, when one was
 };
 
+// The client library's numbers for a session that is gone: the server went away (2006), the
+// connection was lost during a query (2013) or at its start (2055).
+inline bool IsLostConnection(unsigned number) {
+    return number == 2006 || number == 2013 || number == 2055;
+}
+
 // Runs `body`; turns whatever it throws into `failure` and returns false.
 bool TryRun(StatementFailure& failure, const std::function<void()>& body);
 

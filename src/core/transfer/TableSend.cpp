@@ -130,11 +130,16 @@ bool SendRun::copyTable(DestinationLane& lane, Prepared& prepared, int index, in
 }
 
 bool SendRun::runPlan(TableRun& run) {
+    // A lost session is told only once the table cannot carry on after it.
+    const QString& table = run.outcome.table;
+    log_.holdLostConnections(table);
+    PhaseResult result;
     for (Phase phase : run.work.plan.phases) {
-        const PhaseResult result = runPhase(phase, run);
-        if (result.end != PhaseEnd::Done) return finish(run, result);
+        result = carryOn(phase, run, runPhase(phase, run));
+        if (result.end != PhaseEnd::Done) break;
     }
-    return finish(run, {});
+    log_.releaseHeld(table, result.end == PhaseEnd::Refused || result.end == PhaseEnd::Failed);
+    return finish(run, result);
 }
 
 SendRun::PhaseResult SendRun::runPhase(Phase phase, TableRun& run) {

@@ -96,7 +96,20 @@ void SendStatus::rowsRead(const QString& table, qint64 rows) {
     {
         const std::lock_guard lock(mutex_);
         if (table != table_) return;
+        if (rows != rows_) note_.clear();
         rows_ = rows;
+    }
+    update();
+}
+
+void SendStatus::reconnecting(const Reconnection& reconnection) {
+    {
+        const std::lock_guard lock(mutex_);
+        note_ = QStringLiteral("; connection to %1 lost, connecting again (try %2 of %3)")
+                    .arg(reconnection.side == Side::One ? QStringLiteral("MySQL #1")
+                                                        : QStringLiteral("MySQL #2"))
+                    .arg(reconnection.attempt)
+                    .arg(reconnection.attempts);
     }
     update();
 }
@@ -108,7 +121,7 @@ void SendStatus::update() {
         QString text;
         {
             const std::lock_guard lock(mutex_);
-            text = ProgressText(table_, index_, count_, rows_, expected_, clock_.elapsed());
+            text = ProgressText(table_, index_, count_, rows_, expected_, clock_.elapsed()) + note_;
         }
         show_(text);
     });

@@ -28,6 +28,8 @@ class SendStatus : public SendObserver {
     void tableStarted(const TableStart& start) override;
     void rowsExpected(const QString& table, qint64 rows) override;
     void rowsRead(const QString& table, qint64 rows) override;
+    // Shown after the table's progress until rows move again.
+    void reconnecting(const Reconnection& reconnection) override;
 
   private:
     void update();
@@ -40,6 +42,7 @@ class SendStatus : public SendObserver {
     int count_ = 0;
     qint64 rows_ = 0;
     qint64 expected_ = -1;
+    QString note_;         // a lost connection being opened again
     QElapsedTimer clock_;  // since the table started
     std::atomic<bool> posted_{false};
 };
