@@ -54,14 +54,18 @@ DigestFunction CommonDigestFunction(DatabaseSession& source, DatabaseSession& de
 }
 
 QString RowDigestExpression(const ColumnDescription& description, DigestFunction function) {
-    // Each value quoted, NULL as the bare word: QUOTE escapes the quote, so the joined text
-    // tells where each value ends whatever bytes it holds, and NULL from ''. CRC32C comes only
-    // with MariaDB, which stores no negative zero.
+    // Each text or binary value quoted, NULL as the bare word: QUOTE escapes the quote, so the
+    // joined text tells where each value ends whatever bytes it holds, and NULL from ''. CRC32C
+    // comes only with MariaDB, which stores no negative zero.
     QStringList values;
     for (qsizetype i = 0; i < description.names.size(); ++i) {
         if (description.generated.value(i)) continue;  // computed from the others
-        values.append(QStringLiteral("QUOTE(%1)")
-                          .arg(ValueBytes(description, i, function == DigestFunction::Md5)));
+        const QString bytes = ValueBytes(description, i, function == DigestFunction::Md5);
+        // A number's or a time's text holds no comma and is never N: it needs no quotes.
+        const QString& type = description.types[i];
+        const bool plain = SpelledExactly(type) || IsFloatingType(type);
+        values.append(
+            (plain ? QStringLiteral("IFNULL(%1, 'N')") : QStringLiteral("QUOTE(%1)")).arg(bytes));
     }
     const QString row = QStringLiteral("CONCAT_WS(',', %1)").arg(values.join(QLatin1Char(',')));
     if (function == DigestFunction::Crc)

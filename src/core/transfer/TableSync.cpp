@@ -19,9 +19,9 @@ namespace {
 
 constexpr qint64 kRowsPerRange = 16;         // about, where the keys are dense
 constexpr qint64 kMostRanges = 1 << 18;      // bounds the digests held: a few MB whatever the size
-constexpr qint64 kRowsPerRun = 4096;         // rows compared and changed in one transaction
+constexpr qint64 kRowsPerRun = 16384;        // rows compared and changed in one transaction
 constexpr qint64 kBeyond = qint64(1) << 62;  // one range for every value far above the source's
-constexpr size_t kRunsPerRead = 256;         // runs of ranges in one statement's condition
+constexpr size_t kRunsPerRead = 1024;        // runs of ranges in one statement's condition
 
 QString Both(const QString& where, const QString& more) {
     return where.isEmpty() ? more : QStringLiteral("(%1) AND (%2)").arg(where, more);
