@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <optional>
 #include <thread>
@@ -108,6 +109,23 @@ class Sync {
         grid_.column = QuoteIdentifier(r_.key.columns.first());
         digest_ = RowDigestExpression(r_.description, r_.digest);
         for (const QString& column : r_.key.columns) keyColumns_.append(QuoteIdentifier(column));
+        backslashEscapes_ = r_.destination.backslashEscapes();
+    }
+
+    // Runs `onTarget` on a thread of its own and `onSource` on this one: each server works at
+    // once. Throws the source's failure, else the target's.
+    static void BothAtOnce(const std::function<void()>& onTarget,
+                           const std::function<void()>& onSource) {
+        StatementFailure theirFailure;
+        bool theirsDone = false;
+        std::thread target([&] { theirsDone = TryRun(theirFailure, onTarget); });
+        StatementFailure ourFailure;
+        const bool oursDone = TryRun(ourFailure, onSource);
+        target.join();
+        if (!oursDone)
+            throw DatabaseError(ourFailure.number, ourFailure.description, ourFailure.side);
+        if (!theirsDone)
+            throw DatabaseError(theirFailure.number, theirFailure.description, theirFailure.side);
     }
 
     SyncResult run() {
@@ -198,21 +216,9 @@ class Sync {
         const QString ourCondition =
             sourceBelow ? Both(where(), grid_.rows(-1, *sourceBelow - 1)) : where();
         RangeDigests theirs;
-        StatementFailure theirFailure;
-        bool theirsRead = false;
-        std::thread target([&] {
-            theirsRead = TryRun(
-                theirFailure, [&] { theirs = readDigests(r_.destination, r_.target, QString()); });
-        });
         RangeDigests ours;
-        StatementFailure ourFailure;
-        const bool oursRead =
-            TryRun(ourFailure, [&] { ours = readDigests(r_.source, r_.table, ourCondition); });
-        target.join();
-        if (!oursRead)
-            throw DatabaseError(ourFailure.number, ourFailure.description, ourFailure.side);
-        if (!theirsRead)
-            throw DatabaseError(theirFailure.number, theirFailure.description, theirFailure.side);
+        BothAtOnce([&] { theirs = readDigests(r_.destination, r_.target, QString()); },
+                   [&] { ours = readDigests(r_.source, r_.table, ourCondition); });
         std::vector<Difference> differing;
         auto a = ours.begin();
         auto b = theirs.begin();
@@ -311,7 +317,7 @@ class Sync {
                 .append(value.bytes().data(), value.bytes().size());
             if (k > 0) row.literal.append(',');
             AppendLiteral(row.literal, value.bytes().data(), value.bytes().size(), false,
-                          forms_[static_cast<size_t>(k)], r_.destination.backslashEscapes());
+                          forms_[static_cast<size_t>(k)], backslashEscapes_);
         }
         if (keys > 1) row.literal.append(')');
         row.digest = rows.field(keys).text().toULongLong();
@@ -329,40 +335,26 @@ class Sync {
         if (forms_.empty()) {
             for (int k = 0; k < keyColumns_.size(); ++k) forms_.push_back(keyForm(k));
         }
-        const QString condition = runConditions(spans, run.first, run.end);
         QHash<QByteArray, KeyedRow> theirs;
-        QByteArray identity;
-        KeyedRow row;
-        if (run.targetRows > 0) {
-            RowSet rows =
-                r_.destination.query(keyedSelect(r_.target, condition), ResultMode::Buffered);
-            for (; !rows.eof(); rows.moveNext()) {
-                readKeyed(rows, identity, row);
-                theirs.insert(identity, row);
-            }
-        }
+        std::vector<std::pair<QByteArray, KeyedRow>> ours;
+        readKeyedRows(batchCondition(spans, run), run, theirs, ours);
         QList<QByteArray> toDelete;
         QList<QByteArray> toWrite;
-        if (run.sourceRows > 0) {
-            RowSet rows = r_.source.query(keyedSelect(r_.table, Both(where(), condition)),
-                                          ResultMode::Buffered);
-            for (; !rows.eof(); rows.moveNext()) {
-                readKeyed(rows, identity, row);
-                const auto their = theirs.constFind(identity);
-                if (their == theirs.constEnd()) {
-                    ++result_.counts.inserted;
-                    toWrite.append(row.literal);
-                    continue;
-                }
-                if (their->digest == row.digest) {
-                    ++result_.counts.unchanged;
-                } else {
-                    ++result_.counts.updated;
-                    toDelete.append(their->literal);
-                    toWrite.append(row.literal);
-                }
-                theirs.erase(their);
+        for (const auto& [identity, row] : ours) {
+            const auto their = theirs.constFind(identity);
+            if (their == theirs.constEnd()) {
+                ++result_.counts.inserted;
+                toWrite.append(row.literal);
+                continue;
             }
+            if (their->digest == row.digest) {
+                ++result_.counts.unchanged;
+            } else {
+                ++result_.counts.updated;
+                toDelete.append(their->literal);
+                toWrite.append(row.literal);
+            }
+            theirs.erase(their);
         }
         for (const KeyedRow& gone : std::as_const(theirs)) {
             ++result_.counts.deleted;
@@ -371,6 +363,33 @@ class Sync {
         compared_ += run.sourceRows;
         log_.rowsRead(r_.table, compared_);
         return r_.dryRun || write(toDelete, toWrite);
+    }
+
+    // Each side's rows of the batch by their key, read at once.
+    void readKeyedRows(const QString& condition, const Batch& run,
+                       QHash<QByteArray, KeyedRow>& theirs,
+                       std::vector<std::pair<QByteArray, KeyedRow>>& ours) const {
+        BothAtOnce(
+            [&] {
+                if (run.targetRows == 0) return;
+                RowSet rows =
+                    r_.destination.query(keyedSelect(r_.target, condition), ResultMode::Buffered);
+                QByteArray identity;
+                KeyedRow row;
+                for (; !rows.eof(); rows.moveNext()) {
+                    readKeyed(rows, identity, row);
+                    theirs.insert(identity, row);
+                }
+            },
+            [&] {
+                if (run.sourceRows == 0) return;
+                RowSet rows = r_.source.query(keyedSelect(r_.table, Both(where(), condition)),
+                                              ResultMode::Buffered);
+                for (; !rows.eof(); rows.moveNext()) {
+                    ours.emplace_back();
+                    readKeyed(rows, ours.back().first, ours.back().second);
+                }
+            });
     }
 
     // The rows that differ go and the source's take their place, in one transaction.
@@ -450,6 +469,21 @@ class Sync {
         copy(end < 0 ? QStringLiteral("TRUE") : grid_.rows(end, kBeyond));
     }
 
+    // The rows of a batch's runs: one stretch of keys the server reads by the key, filtered by
+    // range number (a list the server searches by halves; a condition of one bound pair per
+    // run would be tried run by run for every row).
+    QString batchCondition(const std::vector<Run>& spans, const Batch& batch) const {
+        const QString stretch = grid_.rows(spans[batch.first].first, spans[batch.end - 1].last);
+        if (batch.end - batch.first == 1) return stretch;
+        QStringList ranges;
+        for (size_t k = batch.first; k < batch.end; ++k) {
+            for (qint64 range = spans[k].first; range <= spans[k].last; ++range)
+                ranges.append(QString::number(range));
+        }
+        return QStringLiteral("%1 AND %2 IN (%3)")
+            .arg(stretch, grid_.rangeOf(), ranges.join(QLatin1Char(',')));
+    }
+
     // The runs from `first` to before `end`, as one condition.
     QString runConditions(const std::vector<Run>& runs, size_t first, size_t end) const {
         QStringList conditions;
@@ -491,6 +525,7 @@ class Sync {
     QString digest_;
     QStringList keyColumns_;
     std::vector<ColumnForm> forms_;
+    bool backslashEscapes_ = true;  // the target's, read before any thread runs
     SyncResult result_;
     qint64 compared_ = 0;
     qint64 written_ = 0;
