@@ -26,12 +26,6 @@ class SnapshotReaders {
     void start(DatabaseSession& main, const QStringList& tables, int extra, const Open& open);
     // The further readers of `table`; none for a table the moment was not shared for.
     std::vector<DatabaseSession*> readersOf(const QString& table) const;
-    // Drops the readers (their snapshot is gone with the source's session): the main session
-    // reads every table from now on.
-    void forget() {
-        readers_.clear();
-        held_.clear();
-    }
 
   private:
     // Opens the readers and holds `tables` through `lock`; false (and no readers) when either

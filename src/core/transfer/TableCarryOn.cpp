@@ -87,7 +87,8 @@ bool SendRun::reconnect(TableRun& run, int attempt, const StatementFailure& caus
             openSource(sourceSession_);
             StartSnapshot(sourceSession_);
         });
-        readers_.forget();
+        // The readers that shared the old moment are gone with it; other tables' may still be
+        // in use, so they stay, and the carry-on reads through this session alone.
         run.outcome.readTwice = true;
     }
     run.lane.endRead();
