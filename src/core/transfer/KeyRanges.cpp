@@ -128,4 +128,11 @@ QStringList SplitConditions(DatabaseSession& source, const QString& table, const
     return conditions;
 }
 
+std::optional<RowKey> WholeNumberKey(const std::vector<RowKey>& keys) {
+    for (const RowKey& key : keys) {
+        if (key.integer) return key;
+    }
+    return std::nullopt;
+}
+
 }  // namespace tablemill

@@ -27,6 +27,9 @@ struct RowKey {
 
 // `table`'s keys that tell each row apart (every column NOT NULL), its primary key first.
 std::vector<RowKey> FindRowKeys(DatabaseSession& session, const QString& table);
+// The first of `keys` whose first column holds whole numbers: what a sync and a resume cut into
+// ranges. None when no key does.
+std::optional<RowKey> WholeNumberKey(const std::vector<RowKey>& keys);
 
 // The source table's split key; empty when it has none of a type that splits.
 std::optional<SplitKey> FindSplitKey(DatabaseSession& source, const QString& table);

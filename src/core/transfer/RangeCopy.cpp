@@ -67,9 +67,7 @@ class RangeRun {
 std::optional<QString> RangeRun::nextRange() {
     const int index = next_.fetch_add(1);
     if (halted() || index >= ranges_.size()) return std::nullopt;
-    const QString& where = settings_.where;
-    return where.isEmpty() ? ranges_[index]
-                           : QStringLiteral("(%1) AND (%2)").arg(where, ranges_[index]);
+    return BothConditions(settings_.where, ranges_[index]);
 }
 
 bool RangeRun::writeBlock(const RowBlock& block, BatchWriter& writer) {

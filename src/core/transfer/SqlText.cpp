@@ -6,6 +6,10 @@ QString WhereClause(const QString& where) {
     return where.isEmpty() ? QString() : QStringLiteral(" WHERE (") + where + QLatin1Char(')');
 }
 
+QString BothConditions(const QString& where, const QString& more) {
+    return where.isEmpty() ? more : QStringLiteral("(%1) AND (%2)").arg(where, more);
+}
+
 QString QuoteIdentifier(const QString& name) {
     QString quoted = name;
     quoted.replace(QLatin1Char('`'), QStringLiteral("``"));

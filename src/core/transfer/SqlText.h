@@ -13,6 +13,8 @@ QString QuoteIdentifier(const QString& name);
 // " WHERE (condition)", or nothing for no condition: the condition stands in its own
 // parentheses, so that an OR in it cannot reach past it.
 QString WhereClause(const QString& where);
+// Both conditions, each in its own parentheses; `more` alone where `where` is empty.
+QString BothConditions(const QString& where, const QString& more);
 
 // The column type as the create statement spells it: upper case, except inside quoted ENUM and
 // SET members, whose case is part of the stored values ("enum('a','B')" -> "ENUM('a','B')").

@@ -56,9 +56,8 @@ QString SendRun::planSync(TableWork& work) {
         }))
         return QStringLiteral("its columns and keys could not be compared: ") + failure.description;
     if (!same) return QStringLiteral("its columns differ from the destination's table");
-    const auto key =
-        std::find_if(ours.begin(), ours.end(), [](const RowKey& k) { return k.integer; });
-    if (key == ours.end())
+    const std::optional<RowKey> key = WholeNumberKey(ours);
+    if (!key)
         return QStringLiteral(
             "it has no primary key or unique key of NOT NULL columns that "
             "starts with a whole-number column");

@@ -51,10 +51,8 @@ void SendRun::planCarryOn(TableWork& work) {
     std::vector<RowKey> keys;
     StatementFailure failure;
     if (!TryRun(failure, [&] { keys = FindRowKeys(sourceSession_, work.plan.table); })) return;
-    const auto key =
-        std::find_if(keys.begin(), keys.end(), [](const RowKey& k) { return k.integer; });
-    if (key == keys.end()) return;
-    work.carryKey = *key;
+    work.carryKey = WholeNumberKey(keys);
+    if (!work.carryKey) return;
     if (settings_.fresh) return;
     const QString copy = TableBuilder::NewName(work.plan.target);
     TryRun(failure, [&] {
