@@ -585,4 +585,36 @@ TEST_F(CliSend, ASyncWritesOnlyTheRowsThatDifferUntilEveryByteIsTheSource) {
     EXPECT_TRUE(again.errLines().value(0).startsWith(
         "shop: synced with MySQL #2: 0 inserted, 0 updated, 0 deleted, 2992 unchanged"))
         << again.err.toStdString();
+
+    // A key of two columns, one of them text found by its bytes; and keys at BIGINT's ends,
+    // whose ranges the server cuts in DECIMAL.
+    for (const char* table : {"pairs", "wide"}) {
+        const bool pairs = QLatin1String(table) == QLatin1String("pairs");
+        const QString shape =
+            pairs ? "(id INT NOT NULL, code VARCHAR(8) COLLATE utf8mb4_general_ci NOT NULL, v INT, "
+                    "PRIMARY KEY (id, code))"
+                  : "(id BIGINT UNSIGNED PRIMARY KEY, v INT)";
+        for (ScratchDatabase* side : {&source, &destination})
+            side->exec(QStringLiteral("CREATE TABLE %1 %2").arg(table, shape));
+        const QString values =
+            pairs ? "(1, 'a', 1), (1, 'b', 2), (2, 'a', 3), (3, 'x', 4)"
+                  : "(0, 1), (5, 2), (18446744073709551615, 3), (9223372036854775808, 4)";
+        for (ScratchDatabase* side : {&source, &destination})
+            side->exec(QStringLiteral("INSERT INTO %1 VALUES %2").arg(table, values));
+        source.exec(pairs ? "UPDATE pairs SET code = 'A' WHERE id = 1 AND code = 'a'"
+                          : "UPDATE wide SET v = 9 WHERE id = 18446744073709551615");
+        source.exec(pairs ? "DELETE FROM pairs WHERE id = 3"
+                          : "DELETE FROM wide WHERE id = 9223372036854775808");
+        destination.exec(pairs ? "INSERT INTO pairs VALUES (7, 'z', 5)"
+                               : "INSERT INTO wide VALUES (18446744073709551614, 5)");
+        const CliRun run = RunCli({"send", "1", "--sync", "-y", table});
+        EXPECT_TRUE(run.errLines().value(0).contains(pairs ? "1 inserted, 0 updated, 3 deleted"
+                                                           : "0 inserted, 1 updated, 2 deleted"))
+            << run.err.toStdString();
+        const QString all = QStringLiteral(
+                                "SELECT CONCAT_WS('|', HEX(id), %1 v) FROM %2 ORDER BY "
+                                "CAST(id AS BINARY)%3")
+                                .arg(pairs ? "HEX(code)," : "", table, pairs ? ", HEX(code)" : "");
+        EXPECT_EQ(destination.column(all), source.column(all)) << table;
+    }
 }

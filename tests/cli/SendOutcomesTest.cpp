@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QJsonArray>
+
 #include "Console.h"
 #include "ConsoleUserInterface.h"
 #include "SendOutcomes.h"
@@ -51,6 +53,43 @@ TEST(SendOutcomes, TheSummaryTakesTheSendsOwnTime) {
     outcomes.setSendMilliseconds(2500);
     EXPECT_TRUE(outcomes.summary().value(0).endsWith("(0 rows, 0 B in 2.5 s)"))
         << outcomes.summary().value(0).toStdString();
+}
+
+TEST(SendOutcomes, SyncsResumesAndLostConnectionsSayWhatHappenedInTheLineAndTheJson) {
+    SendOutcomes outcomes({Side::One, {}}, {Side::Two, {}});
+    TableNote synced = Note("orders", TableResult::Copied);
+    synced.outcome.synced = true;
+    synced.outcome.changes = {2, 7, 11, 2983};
+    synced.outcome.rows = 9;
+    synced.outcome.reconnections = 1;
+    synced.outcome.readTwice = true;
+    EXPECT_EQ(outcomes.line(synced),
+              "orders: synced with MySQL #2: 2 inserted, 7 updated, 11 deleted, 2983 unchanged "
+              "(9 rows, 0 B written in 0.0 s), carried on after 1 lost connection (read in two "
+              "moments: the rows after it from a new snapshot)");
+    TableNote resumed = Note("big", TableResult::Copied);
+    resumed.outcome.resumed = true;
+    resumed.outcome.changes.unchanged = 500;
+    EXPECT_TRUE(outcomes.line(resumed).endsWith(
+        ", carrying on the copy an earlier send left (500 rows of it kept)"));
+    TableNote kept = Note("big", TableResult::Failed);
+    kept.outcome.keptCopy = true;
+    kept.outcome.failure = {1406, "Data too long", Side::Two};
+    EXPECT_TRUE(
+        outcomes.line(kept).endsWith("for the next send of it to carry on (--fresh "
+                                     "starts over)"));
+    TableNote whole = Note("bare", TableResult::Copied);
+    whole.outcome.wholeBecause = QStringLiteral("its columns differ from the destination's table");
+    EXPECT_TRUE(outcomes.line(whole).endsWith(
+        " (copied whole: its columns differ from the destination's table)"));
+    for (TableNote* note : {&synced, &resumed, &kept, &whole}) outcomes.add(*note);
+    const QJsonArray tables = outcomes.json(1)["tables"].toArray();
+    EXPECT_EQ(tables[0].toObject()["synced"].toObject()["updated"].toInt(), 7);
+    EXPECT_EQ(tables[0].toObject()["reconnections"].toInt(), 1);
+    EXPECT_TRUE(tables[0].toObject()["read_in_two_moments"].toBool());
+    EXPECT_EQ(tables[1].toObject()["resumed_keeping_rows"].toInt(), 500);
+    EXPECT_TRUE(tables[2].toObject()["copy_kept"].toBool());
+    EXPECT_FALSE(tables[3].toObject()["copied_whole_because"].toString().isEmpty());
 }
 
 TEST(SendProgress, TheLiveLineShowsEveryRunningTableAndDropsFiguresBeforeNames) {

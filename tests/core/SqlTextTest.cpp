@@ -260,3 +260,29 @@ TEST(SendLog, TellsEachFailureOnceInOrderWithTheServersNumberAndSide) {
     EXPECT_EQ(kept[2].failure.side, Side::Two);
     EXPECT_EQ(heard.failures[2].failure.description, kept[2].failure.description);
 }
+
+TEST(SendLog, HoldsBackALostConnectionUntilTheTableCannotCarryOn) {
+    struct Heard : SendObserver {
+        std::vector<SendFailure> failures;
+        void failed(const SendFailure& failure) override { failures.push_back(failure); }
+    } heard;
+    SendLog log(heard);
+    log.holdLostConnections("t");
+    log.fail(SendOperation::ReadRows, "t", {2013, "Lost connection", Side::One});
+    // Another table's loss, and this table's other failures, are told at once.
+    log.fail(SendOperation::ReadRows, "u", {2006, "Server has gone away", Side::Two});
+    log.fail(SendOperation::WriteRows, "t", {1406, "Data too long", Side::Two});
+    ASSERT_EQ(heard.failures.size(), 2u);
+    EXPECT_EQ(log.heldFailures("t").size(), 1u);
+    // Carried on: forgotten. Held again and not carried on: told, in order.
+    log.releaseHeld("t", false);
+    log.fail(SendOperation::ReadRows, "t", {2013, "Lost connection", Side::One});
+    EXPECT_EQ(heard.failures.size(), 3u);  // no longer held
+    log.holdLostConnections("t");
+    log.fail(SendOperation::ReadRows, "t", {2055, "Lost connection at 'reading'", Side::One});
+    log.releaseHeld("t", true);
+    ASSERT_EQ(heard.failures.size(), 4u);
+    EXPECT_EQ(heard.failures[3].failure.number, 2055u);
+    EXPECT_EQ(log.failures().size(), 4u);
+    EXPECT_TRUE(log.heldFailures("t").empty());
+}

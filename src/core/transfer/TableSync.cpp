@@ -24,10 +24,6 @@ constexpr qint64 kRowsPerRun = 16384;        // rows compared and changed in one
 constexpr qint64 kBeyond = qint64(1) << 62;  // one range for every value far above the source's
 constexpr size_t kRunsPerRead = 1024;        // runs of ranges in one statement's condition
 
-QString Both(const QString& where, const QString& more) {
-    return where.isEmpty() ? more : QStringLiteral("(%1) AND (%2)").arg(where, more);
-}
-
 // The key's first column cut into ranges of equal width from the source's smallest value;
 // range -1 holds every value below it and kBeyond every value from the source's last range on
 // (rows only the target has). Where the grid lies well inside BIGINT the server works in
@@ -70,7 +66,10 @@ struct Grid {
                 .arg(kBeyond)
                 .arg(width);
         }
-        return QStringLiteral("IF(%1 < %2, -1, LEAST((CAST(%1 AS DECIMAL(65,0)) - %2) DIV %3, %4))")
+        // Clamped before the division, whose whole-number result must fit BIGINT.
+        return QStringLiteral(
+                   "IF(%1 < %2, -1, LEAST(CAST(%1 AS DECIMAL(65,0)) - %2, "
+                   "CAST(%3 AS DECIMAL(65,0)) * %4) DIV %3)")
             .arg(column, lowText, widthText)
             .arg(kBeyond);
     }
@@ -167,15 +166,13 @@ class Sync {
         // Rows of equal ranges are compared already, as far as progress goes.
         compared_ = result_.counts.unchanged;
         log_.rowsRead(r_.table, compared_);
-        {
-            const std::vector<Run> spans = runs(differing, kRowsPerRun);
-            for (const Batch& batch : batches(spans)) {
-                if (stopped()) {
-                    result_.end = SyncResult::End::Stopped;
-                    return;
-                }
-                if (!compareRows(spans, batch)) return;
+        const std::vector<Run> spans = runs(differing, kRowsPerRun);
+        for (const Batch& batch : batches(spans)) {
+            if (stopped()) {
+                result_.end = SyncResult::End::Stopped;
+                return;
             }
+            if (!compareRows(spans, batch)) return;
         }
     }
 
@@ -186,7 +183,7 @@ class Sync {
                                    .arg(kMostRanges);
         RowSet row = r_.source.query(
             QStringLiteral(
-                "SELECT MIN(%1), (CAST(MAX(%1) AS DECIMAL(65,0)) - MIN(%1) + %2) DIV %2, "
+                "SELECT MIN(%1), FLOOR((CAST(MAX(%1) AS DECIMAL(65,0)) - MIN(%1)) / %2) + 1, "
                 "COUNT(*), %2 FROM %3%4")
                 .arg(column, ranges, QuoteIdentifier(r_.table), WhereClause(where())),
             ResultMode::Buffered);
@@ -214,7 +211,7 @@ class Sync {
     // known to differ: the target has none of them).
     std::vector<Difference> differences(std::optional<qint64> sourceBelow = std::nullopt) {
         const QString ourCondition =
-            sourceBelow ? Both(where(), grid_.rows(-1, *sourceBelow - 1)) : where();
+            sourceBelow ? BothConditions(where(), grid_.rows(-1, *sourceBelow - 1)) : where();
         RangeDigests theirs;
         RangeDigests ours;
         BothAtOnce([&] { theirs = readDigests(r_.destination, r_.target, QString()); },
@@ -383,8 +380,9 @@ class Sync {
             },
             [&] {
                 if (run.sourceRows == 0) return;
-                RowSet rows = r_.source.query(keyedSelect(r_.table, Both(where(), condition)),
-                                              ResultMode::Buffered);
+                RowSet rows =
+                    r_.source.query(keyedSelect(r_.table, BothConditions(where(), condition)),
+                                    ResultMode::Buffered);
                 for (; !rows.eof(); rows.moveNext()) {
                     ours.emplace_back();
                     readKeyed(rows, ours.back().first, ours.back().second);
@@ -406,7 +404,7 @@ class Sync {
         }
         RowSet rows =
             r_.source.query(BuildSelectStatement(r_.table, r_.description, r_.rows.castAsDouble,
-                                                 true, Both(where(), keyIn(toWrite))),
+                                                 true, BothConditions(where(), keyIn(toWrite))),
                             ResultMode::Buffered);
         BatchWriter writer(r_.destination, r_.target, ColumnForms(rows, r_.description, true),
                            r_.rows.transactional, r_.rows.limits,
@@ -495,7 +493,7 @@ class Sync {
 
     bool copy(const QString& condition) {
         RowCopySettings settings = r_.rows;
-        settings.where = Both(where(), condition);
+        settings.where = BothConditions(where(), condition);
         settings.sourceRead = nullptr;
         const RowCopyResult copied = CopyRows(
             log_, {r_.source, r_.destination, r_.table, r_.target, r_.description, settings});
