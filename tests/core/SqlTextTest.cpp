@@ -234,11 +234,16 @@ TEST(SqlLexer, ReadsQuotesCommentsAndBracketsAsTheServerWritesThemOverAnyBytes) 
     EXPECT_EQ(sql::PastQuoted("'open \\'", 0), 8);
 }
 
+namespace {
+// The failures a send told, in order.
+struct Heard : SendObserver {
+    std::vector<SendFailure> failures;
+    void failed(const SendFailure& failure) override { failures.push_back(failure); }
+};
+}  // namespace
+
 TEST(SendLog, TellsEachFailureOnceInOrderWithTheServersNumberAndSide) {
-    struct Heard : SendObserver {
-        std::vector<SendFailure> failures;
-        void failed(const SendFailure& failure) override { failures.push_back(failure); }
-    } heard;
+    Heard heard;
     SendLog log(heard);
     EXPECT_TRUE(log.attempt(SendOperation::ReadRows, "t", [] {}));
     EXPECT_FALSE(log.attempt(SendOperation::ReadRows, "t", [] {
@@ -262,10 +267,7 @@ TEST(SendLog, TellsEachFailureOnceInOrderWithTheServersNumberAndSide) {
 }
 
 TEST(SendLog, HoldsBackALostConnectionUntilTheTableCannotCarryOn) {
-    struct Heard : SendObserver {
-        std::vector<SendFailure> failures;
-        void failed(const SendFailure& failure) override { failures.push_back(failure); }
-    } heard;
+    Heard heard;
     SendLog log(heard);
     log.holdLostConnections("t");
     log.fail(SendOperation::ReadRows, "t", {2013, "Lost connection", Side::One});
