@@ -66,8 +66,9 @@ inline constexpr CommandEntry kCommands[] = {
      "columns recreated, every row copied, from the last listed table to the first. A table\n"
      "the other database already has is replaced only when the overwrite question is answered\n"
      "yes; the question is asked on the terminal, and without one the table is skipped unless\n"
-     "--overwrite answers it. After the first refused statement nothing more is written. Each\n"
-     "table ends with a line (copied, skipped, not sent or failed), then a summary line.\n"
+     "--overwrite answers it. After the first refused statement no further table is started\n"
+     "(one already under way beside it ends as it would). Each table ends with a line (copied,\n"
+     "skipped, not sent or failed), then a summary line.\n"
      "Ctrl-C or SIGTERM stops cleanly: the table being copied stays as it was.",
      "tablemill-cli send 1 --overwrite=yes customers orders\n"
      "tablemill-cli send 2 --all -n\n"
@@ -144,7 +145,8 @@ inline constexpr OptionEntry kOptions[] = {
     {"jobs", 0, "N", kSend,
      "Tables copied at once (1 to 16), each through a destination session of its own, all\n"
      "read from the one snapshot; every overwrite question comes first. By default one per\n"
-     "two processors of the destination server, at most 4; 1 copies one table after another."},
+     "processor of the destination server, at most 4, or 8 when a round trip to it takes a\n"
+     "millisecond or more; 1 copies one table after another."},
     {"dry-run", 0, nullptr, kSend,
      "Shows what the send would do (each table, whether it would be replaced, the CREATE\n"
      "statement) on standard output, and changes nothing."},

@@ -138,7 +138,9 @@ TEST_F(CliSend, ARejectedRowStopsTheWritingAndExitsOne) {
     source.exec("CREATE TABLE alpha (id INT)");  // listed first, so sent last
     source.exec("INSERT INTO alpha VALUES (1)");
 
-    const CliRun run = RunCli({"send", "1", "-n", "--json", "alpha", "fresh", "other", "zeta"});
+    // One table after another: the one after the refused table is never started.
+    const CliRun run =
+        RunCli({"send", "1", "-n", "--json", "--jobs=1", "alpha", "fresh", "other", "zeta"});
     source.exec(QStringLiteral("DROP USER '%1'@'%'").arg(user));
     EXPECT_EQ(run.exitCode, 1);
     const QString label =

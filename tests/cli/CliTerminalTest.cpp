@@ -55,7 +55,8 @@ TEST_F(CliTerminal, ASignalHalfWayStopsCleanlyAndNamesWhatWasNotCompleted) {
             DatabaseSession locker;
             locker.open(source.connectionString());
             locker.execute(QStringLiteral("LOCK TABLES kept WRITE"));
-            PtyProcess cli({"send", "1", "-y", "fresh", "kept"}, 80);
+            // One table after another, so that the second is surely not begun.
+            PtyProcess cli({"send", "1", "-y", "--jobs=1", "fresh", "kept"}, 80);
             ASSERT_TRUE(cli.waitFor("[1/2] kept")) << cli.screen().toStdString();
             if (signal == SIGINT)
                 cli.type("\x03");  // Ctrl-C, as the terminal sends it

@@ -362,6 +362,12 @@ bool DatabaseSession::backslashEscapes() const {
     return (status & SERVER_STATUS_NO_BACKSLASH_ESCAPES) == 0;
 }
 
+bool DatabaseSession::inTransaction() const {
+    unsigned int status = 0;
+    mariadb_get_infov(handle(), MARIADB_CONNECTION_SERVER_STATUS, &status);
+    return (status & SERVER_STATUS_IN_TRANS) != 0;
+}
+
 struct BulkStatement::Impl {
     struct Closer {
         void operator()(MYSQL_STMT* statement) const { mysql_stmt_close(statement); }

@@ -100,6 +100,9 @@ class DatabaseSession {
     // False when the server runs this session with NO_BACKSLASH_ESCAPES: a backslash inside
     // '...' is then an ordinary character.
     bool backslashEscapes() const;
+    // True while the server holds a transaction open on this session (as its last answer
+    // said): false after a statement the session's autocommit has already committed.
+    bool inTransaction() const;
     // Server connection id (for KILL), 0 when closed.
     unsigned long threadId() const;
 

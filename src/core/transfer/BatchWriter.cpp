@@ -104,8 +104,9 @@ bool BatchWriter::finish() {
     standalone_ = !inTransaction_ && rowsWritten_ == 0;
     if (!stopped_ && batch_.rows() > 0) send();
     standalone_ = false;
-    // Committed here whatever the session's autocommit, and the COMMIT's answer checked.
-    if (!stopped_) commit();
+    // Committed here whatever the session's autocommit, and the COMMIT's answer checked; a
+    // lone statement the session's autocommit has committed already needs no round trip more.
+    if (!stopped_ && (inTransaction_ || destination_.inTransaction())) commit();
     return !stopped_;
 }
 

@@ -187,7 +187,8 @@ class SendRun {
     std::vector<DatabaseSession*> writerSessions(DestinationLane& lane);
     // How many sessions write a table and how many tables are written at once: see WriterPolicy.
     WriterPolicy writerPolicy() const {
-        return {settings_.writers, setup_.destinationCores, settings_.jobs, full()};
+        return {settings_.writers, setup_.destinationCores, settings_.jobs, full(),
+                setup_.destinationRoundTripMs >= 1.0};
     }
     // Runs a decider's call, keeping the time it took out of the send's.
     template <typename Call>

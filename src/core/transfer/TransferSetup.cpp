@@ -1,5 +1,6 @@
 #include "TransferSetup.h"
 
+#include <QElapsedTimer>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 
@@ -49,6 +50,19 @@ bool HasCastAsDouble(DatabaseSession& session) {
 // Both sessions reach one database of one server when a lock that one session holds is seen as
 // held by that session from the other, and both name the same database. Look-alike servers
 // (cloned machines, containers) share host names, ports and folders, but no locks.
+// The shortest of three round trips of a statement the server does nothing for, in ms.
+double RoundTripMs(DatabaseSession& session) {
+    double shortest = 0;
+    for (int i = 0; i < 3; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        session.execute(QByteArrayView("DO 0"));
+        const double ms = static_cast<double>(timer.nsecsElapsed()) / 1e6;
+        shortest = i == 0 ? ms : qMin(shortest, ms);
+    }
+    return shortest;
+}
+
 bool SameDatabase(DatabaseSession& source, DatabaseSession& destination) {
     const QString lock =
         QStringLiteral("'tablemill-identity-%1'")
@@ -134,6 +148,7 @@ TransferSetup PrepareTransfer(DatabaseSession& source, DatabaseSession& destinat
     setup.defaults.collation = facts.field(2).text();
     setup.newTablesTransactional = facts.field(3).text().toInt() != 0;
     setup.destinationCores = qMax(1, facts.field(4).text().toInt());
+    setup.destinationRoundTripMs = RoundTripMs(destination);
     setup.limits.packetBytes = static_cast<qsizetype>(packet);
     setup.limits.statementBytes = qMin<qsizetype>(kStatementBytes, packet / 2);
     setup.limits.commitBytes = kCommitBytes;

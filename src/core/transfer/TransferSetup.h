@@ -23,7 +23,8 @@ struct TransferSetup {
     // Tables created without an engine clause get an engine that rolls back a refused
     // statement: asked once per send.
     bool newTablesTransactional = false;
-    int destinationCores = 1;  // what the destination server says it has
+    int destinationCores = 1;           // what the destination server says it has
+    double destinationRoundTripMs = 0;  // the shortest of a few round trips to it
     bool destinationCastAsDouble = true;
     DestinationDefaults defaults;
     BatchWriter::Limits limits;

@@ -13,6 +13,9 @@ struct WriterPolicy {
     // The copies have the source's keys (the full structure), so writers fed by key ranges
     // each insert into a part of the index of their own.
     bool keyedTargets = false;
+    // A round trip to the destination takes a millisecond or more: a small table's send waits
+    // on the line far longer than either server works on it.
+    bool farDestination = false;
 
     // A table this small is written through one session: the others would idle.
     static constexpr qint64 kParallelRows = 20000;
@@ -24,8 +27,15 @@ struct WriterPolicy {
     // (at most 4), shared among the tables written at once.
     int perCore() const { return qBound(1, destinationCores, 4); }
     int estimate() const { return qBound(1, destinationCores / 2, 4); }
-    // Tables written at once: as asked, else the estimate.
-    int tablesAtOnce() const { return askedTables > 0 ? askedTables : estimate(); }
+    // Tables written at once beside a far destination: their waits overlap, while the servers
+    // stay far from busy.
+    static constexpr int kFarTablesAtOnce = 8;
+    // Tables written at once: as asked, else one per core (their statements are small and
+    // their DDL waits on the disk), more where the line is slow.
+    int tablesAtOnce() const {
+        if (askedTables > 0) return askedTables;
+        return farDestination ? kFarTablesAtOnce : perCore();
+    }
     // The sessions a send opens for each large table: as asked, else as above.
     int sessions() const {
         if (asked > 0) return asked;
@@ -36,7 +46,7 @@ struct WriterPolicy {
         return expectedRows >= kParallelRows ? sessions() : 1;
     }
     // One session: the exact replay of a refused parallel copy.
-    static WriterPolicy Single() { return {1, 1, 1, false}; }
+    static WriterPolicy Single() { return {1, 1, 1, false, false}; }
 };
 
 }  // namespace tablemill
