@@ -144,9 +144,9 @@ inline constexpr OptionEntry kOptions[] = {
      "two processors of the destination server, at most 4."},
     {"jobs", 0, "N", kSend,
      "Tables copied at once (1 to 16), each through a destination session of its own, all\n"
-     "read from the one snapshot; every overwrite question comes first. By default one per\n"
-     "processor of the destination server, at most 4, or 8 when a round trip to it takes a\n"
-     "millisecond or more; 1 copies one table after another."},
+     "read from the one snapshot; every overwrite question comes first. By default 4, or 8\n"
+     "when a round trip to the destination takes a millisecond or more; 1 copies one table\n"
+     "after another."},
     {"dry-run", 0, nullptr, kSend,
      "Shows what the send would do (each table, whether it would be replaced, the CREATE\n"
      "statement) on standard output, and changes nothing."},

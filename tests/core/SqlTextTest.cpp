@@ -201,8 +201,8 @@ TEST(WriterPolicy, ChoosesFromTheDestinationsProcessorsUnlessAskedAndKeepsSmallT
     EXPECT_EQ(chosen.forTable(WriterPolicy::kParallelRows), 4);
     EXPECT_EQ((WriterPolicy{0, 2, 1}).sessions(), 1);
     EXPECT_EQ((WriterPolicy{0, 64, 1}).sessions(), 4);
-    // Tables at once: one per core, more beside a far destination; what is asked stands.
-    EXPECT_EQ((WriterPolicy{0, 2, 0}).tablesAtOnce(), 2);
+    // Tables at once: more beside a far destination; what is asked stands.
+    EXPECT_EQ((WriterPolicy{0, 2, 0}).tablesAtOnce(), WriterPolicy::kTablesAtOnce);
     EXPECT_EQ((WriterPolicy{0, 2, 0, false, true}).tablesAtOnce(), WriterPolicy::kFarTablesAtOnce);
     EXPECT_EQ((WriterPolicy{0, 2, 3, false, true}).tablesAtOnce(), 3);
     EXPECT_EQ((WriterPolicy{0, 8, 0}).tablesAtOnce(), 4);

@@ -27,14 +27,16 @@ struct WriterPolicy {
     // (at most 4), shared among the tables written at once.
     int perCore() const { return qBound(1, destinationCores, 4); }
     int estimate() const { return qBound(1, destinationCores / 2, 4); }
-    // Tables written at once beside a far destination: their waits overlap, while the servers
-    // stay far from busy.
+    // Tables written at once. A small table's send mostly waits: on the disk for its CREATE,
+    // on the line for each statement, so four at once beat one per core even on two cores
+    // (bench/transfer, 2,000 small tables: 14.7 s one at a time, 8.4 s two, 6.6 s four); beside
+    // a far destination the waits are longer and more tables hide them.
+    static constexpr int kTablesAtOnce = 4;
     static constexpr int kFarTablesAtOnce = 8;
-    // Tables written at once: as asked, else one per core (their statements are small and
-    // their DDL waits on the disk), more where the line is slow.
+    // As asked, else as above.
     int tablesAtOnce() const {
         if (askedTables > 0) return askedTables;
-        return farDestination ? kFarTablesAtOnce : perCore();
+        return farDestination ? kFarTablesAtOnce : kTablesAtOnce;
     }
     // The sessions a send opens for each large table: as asked, else as above.
     int sessions() const {
