@@ -2,6 +2,7 @@
 
 #include <signal.h>
 
+#include <QCryptographicHash>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -279,11 +280,24 @@ TEST_F(CliSend, AnOverwriteStoppedHalfWayLeavesTheOldTableAndTheNextSendCleansUp
         EXPECT_EQ(destination.scalar("SELECT GROUP_CONCAT(id, old) FROM big"), "7theirs")
             << "signal " << signal;
     }
-    const CliRun again = RunCli({"send", "1", "--overwrite=yes", "--writers=2", "big"});
+    // A view left under the old side name (a send killed as it replaced a view), and a view
+    // that a table replaces: each side name goes by its own kind.
+    const QByteArray digest = QCryptographicHash::hash("big", QCryptographicHash::Sha1).toHex();
+    destination.exec(QStringLiteral("CREATE VIEW `#tablemill-old-%1` AS SELECT 1 AS x")
+                         .arg(QString::fromLatin1(digest.left(16))));
+    destination.exec("CREATE VIEW shown AS SELECT 1 AS x");
+    source.exec("CREATE TABLE shown (id INT)");
+    source.exec("INSERT INTO shown VALUES (5)");
+    const CliRun again =
+        RunCli({"send", "1", "--overwrite=yes", "--writers=2", "--jobs=1", "big", "shown"});
     EXPECT_EQ(again.exitCode, 0) << again.err.toStdString();
     EXPECT_EQ(destination.scalar("SELECT COUNT(*) FROM big"), "400000");
     EXPECT_EQ(destination.scalar(sideTables), "0");
-    EXPECT_EQ(destinationTables(), QStringList({"big", "kept"}));
+    EXPECT_EQ(destination.scalar("SELECT CONCAT(TABLE_TYPE, ':', (SELECT id FROM shown)) FROM "
+                                 "information_schema.TABLES WHERE TABLE_SCHEMA = DATABASE() AND "
+                                 "TABLE_NAME = 'shown'"),
+              "BASE TABLE:5");
+    EXPECT_EQ(destinationTables(), QStringList({"big", "kept", "shown"}));
 }
 
 TEST_F(CliSend, AKilledOverwriteIsCarriedOnByTheNextSendWhichChecksWhatWasKept) {

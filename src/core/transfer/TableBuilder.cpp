@@ -51,30 +51,48 @@ void TableBuilder::dropIfExists(const QString& names) {
     destination_.execute(QStringLiteral("DROP VIEW IF EXISTS ") + names);
 }
 
-void TableBuilder::removeLeftovers(bool keepCopy) {
-    if (keepCopy) {
-        dropIfExists(QuoteIdentifier(OldName(table_)));
-        return;
-    }
-    dropIfExists(QStringLiteral("%1, %2").arg(QuoteIdentifier(NewName(table_)),
-                                              QuoteIdentifier(OldName(table_))));
+void TableBuilder::removeLeftovers(const QString& newKind, const QString& oldKind) {
+    // Only what is there, each by its kind: a round trip less for each name found free.
+    QStringList tables;
+    QStringList views;
+    const auto add = [&](const QString& kind, const QString& name) {
+        if (kind == QLatin1String("VIEW"))
+            views.append(QuoteIdentifier(name));
+        else if (!kind.isEmpty())
+            tables.append(QuoteIdentifier(name));
+    };
+    add(newKind, NewName(table_));
+    add(oldKind, OldName(table_));
+    if (!tables.isEmpty())
+        destination_.execute(QStringLiteral("DROP TABLE IF EXISTS ") + tables.join(u", "));
+    if (!views.isEmpty())
+        destination_.execute(QStringLiteral("DROP VIEW IF EXISTS ") + views.join(u", "));
 }
 
 void TableBuilder::prepareReplace(bool keepCopy) {
-    const QString name = TextLiteral(table_, destination_.backslashEscapes());
+    const bool escapes = destination_.backslashEscapes();
+    const QString name = TextLiteral(table_, escapes);
     // Names compare as the server compares them: exactly, unless it folds their case.
     const QString sameName = QStringLiteral(
                                  "TABLE_NAME = %1 AND (@@lower_case_table_names <> 0 OR "
                                  "CAST(TABLE_NAME AS BINARY) = CAST(%1 AS BINARY))")
                                  .arg(name);
+    // Each name's kind (a view, or a table of some kind), NULL where it is free.
+    const QString kindOf = QStringLiteral(
+        "(SELECT IF(TABLE_TYPE = 'VIEW', 'VIEW', 'TABLE') FROM information_schema.TABLES WHERE "
+        "TABLE_SCHEMA = DATABASE() AND %1 LIMIT 1)");
     RowSet facts = destination_.query(
         QStringLiteral(
             "SELECT (SELECT COUNT(*) FROM information_schema.TABLES WHERE TABLE_SCHEMA = "
             "DATABASE() AND %1), (SELECT CONCAT(CONSTRAINT_SCHEMA, '.', TABLE_NAME, ', "
             "CONSTRAINT ', CONSTRAINT_NAME) FROM information_schema.REFERENTIAL_CONSTRAINTS "
             "WHERE UNIQUE_CONSTRAINT_SCHEMA = DATABASE() AND REFERENCED_TABLE_NAME = %2 AND NOT "
-            "(CONSTRAINT_SCHEMA = DATABASE() AND %1) LIMIT 1), @@foreign_key_checks, DATABASE()")
-            .arg(sameName, name),
+            "(CONSTRAINT_SCHEMA = DATABASE() AND %1) LIMIT 1), @@foreign_key_checks, DATABASE(), "
+            "%3, %4, %5")
+            .arg(sameName, name, kindOf.arg(sameName),
+                 kindOf.arg(QStringLiteral("TABLE_NAME = ") + TextLiteral(newName_, escapes)),
+                 kindOf.arg(QStringLiteral("TABLE_NAME = ") +
+                            TextLiteral(OldName(table_), escapes))),
         ResultMode::Buffered);
     const bool exists = facts.field(0).text().toLongLong() > 0;
     gone_ = !exists;
@@ -85,7 +103,8 @@ void TableBuilder::prepareReplace(bool keepCopy) {
                                            "constraint fails (%1)")
                                 .arg(facts.field(1).text()));
     }
-    removeLeftovers(keepCopy && exists);
+    replacedKind_ = facts.field(4).text();
+    removeLeftovers(keepCopy && exists ? QString() : facts.field(5).text(), facts.field(6).text());
     replacing_ = exists;
     if (!exists) {
         // What its DROP would have said; the copy is then built as a new table.
@@ -144,7 +163,9 @@ bool TableBuilder::swap(const CopyRecipe& recipe) {
 void TableBuilder::keepSwap() {
     replacing_ = false;
     try {
-        dropIfExists(QuoteIdentifier(OldName(table_)));
+        // The old one is what the table was: a view or a table.
+        removeLeftovers(QString(),
+                        replacedKind_.isEmpty() ? QStringLiteral("TABLE") : replacedKind_);
     } catch (const DatabaseError&) {
         // The copy is in place; the next send of this table removes what is left.
     }

@@ -43,9 +43,6 @@ class TableBuilder {
     // DatabaseError). A table that no longer exists is refused as its DROP would be, and is then
     // built as a new one.
     void prepareReplace(bool keepCopy = false);
-    // Removes the side tables a killed earlier send of this table left behind.
-    void removeLeftovers(bool keepCopy = false);
-
     // Makes the copy where it is built: `create` names workingName(). False, with the server's
     // reason, when refused.
     bool make(const QString& create, const CreationContext& context, StatementFailure& failure);
@@ -90,12 +87,15 @@ class TableBuilder {
   private:
     // Drops `names` (comma-separated, quoted) whether each is a table or a view.
     void dropIfExists(const QString& names);
+    // Drops the side names of this table by their kind ("TABLE" or "VIEW"; empty: none there).
+    void removeLeftovers(const QString& newKind, const QString& oldKind);
 
     DatabaseSession& destination_;
     QString table_;
     QString newName_;
     bool replacing_ = false;
     bool gone_ = false;
+    QString replacedKind_;  // "TABLE" or "VIEW": what the overwrite replaces
 };
 
 }  // namespace tablemill
