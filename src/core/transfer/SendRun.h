@@ -94,6 +94,9 @@ class SendRun {
     // Whether a copy of the table that fails may be kept for a later send to carry on, and
     // whether one that an earlier send kept is carried on now.
     void planCarryOn(TableWork& work);
+    // Whether the destination may hold the copy `copy` that an earlier send kept: its kept
+    // copies are listed once per send, so a table without one costs no probe.
+    bool mayHaveKeptCopy(const QString& copy);
     // Plans every table and stops: the dry run.
     void planAll(const std::vector<TableChoice>& tables);
     // The tables before the first view on the send's lanes (one, or several at once; each on a
@@ -210,8 +213,10 @@ class SendRun {
     DatabaseSession destinationSession_;
     TransferSetup setup_;
     SourceCatalog catalog_;
-    std::optional<DigestFunction> digest_;  // what both servers digest rows with, once asked
-    bool snapshot_ = false;                 // the source reads inside one consistent snapshot
+    std::optional<DigestFunction> digest_;   // what both servers digest rows with, once asked
+    std::optional<QStringList> keptCopies_;  // the kept copies, listed on first use
+    bool keptCopiesUnknown_ = false;         // the listing failed: every table is probed
+    bool snapshot_ = false;                  // the source reads inside one consistent snapshot
     SnapshotReaders readers_;  // further source sessions that read large tables in key ranges
     References references_;
     ForeignKeys foreignKeys_;

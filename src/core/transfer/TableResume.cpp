@@ -55,12 +55,27 @@ void SendRun::planCarryOn(TableWork& work) {
     if (!work.carryKey) return;
     if (settings_.fresh) return;
     const QString copy = TableBuilder::NewName(work.plan.target);
+    if (!mayHaveKeptCopy(copy)) return;
     TryRun(failure, [&] {
         work.resume = LeftCopyFits(destinationSession_, copy, createStatement(work, kProbe),
                                    work.definition.context());
         if (work.resume && !digest_)
             digest_ = CommonDigestFunction(sourceSession_, destinationSession_);
     });
+}
+
+bool SendRun::mayHaveKeptCopy(const QString& copy) {
+    if (!keptCopies_ && !keptCopiesUnknown_) {
+        StatementFailure failure;
+        QStringList names;
+        keptCopiesUnknown_ = !TryRun(failure, [&] {
+            RowSet rows = destinationSession_.query(
+                QStringLiteral("SHOW TABLES LIKE '#tablemill-new-%'"), ResultMode::Buffered);
+            for (; !rows.eof(); rows.moveNext()) names.append(rows.field(0).text());
+        });
+        if (!keptCopiesUnknown_) keptCopies_ = names;
+    }
+    return keptCopiesUnknown_ || keptCopies_->contains(copy, Qt::CaseInsensitive);
 }
 
 SendRun::PhaseResult SendRun::resume(TableRun& run) {
