@@ -69,7 +69,7 @@ inline constexpr CommandEntry kCommands[] = {
      "--overwrite answers it. After the first refused statement no further table is started\n"
      "(one already under way beside it ends as it would). Each table ends with a line (copied,\n"
      "skipped, not sent or failed), then a summary line.\n"
-     "Ctrl-C or SIGTERM stops cleanly: the table being copied stays as it was.",
+     "Ctrl-C or SIGTERM stops cleanly: the tables being copied stay as they were.",
      "tablemill-cli send 1 --overwrite=yes customers orders\n"
      "tablemill-cli send 2 --all -n\n"
      "tablemill-cli send 1 --dry-run orders\n"
