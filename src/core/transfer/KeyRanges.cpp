@@ -72,14 +72,18 @@ QStringList CountedBounds(DatabaseSession& source, const QString& from, const QS
 }  // namespace
 
 std::vector<RowKey> FindRowKeys(DatabaseSession& session, const QString& table) {
-    // Each unique key's columns, the primary key first.
+    // Each unique key's columns, the primary key first. Each side names the table itself: a
+    // join on the table name makes the server read the columns of every table (22 ms a table
+    // with 300 in the database, against 1 ms).
     RowSet rows = session.query(
         QStringLiteral("SELECT s.INDEX_NAME, s.COLUMN_NAME, c.DATA_TYPE, c.IS_NULLABLE = 'YES' "
-                       "FROM information_schema.STATISTICS s JOIN information_schema.COLUMNS c "
-                       "ON c.TABLE_SCHEMA = s.TABLE_SCHEMA AND c.TABLE_NAME = s.TABLE_NAME AND "
-                       "c.COLUMN_NAME = s.COLUMN_NAME WHERE s.TABLE_SCHEMA = DATABASE() AND "
-                       "s.NON_UNIQUE = 0 AND s.TABLE_NAME = %1 ORDER BY s.INDEX_NAME <> "
-                       "'PRIMARY', s.INDEX_NAME, s.SEQ_IN_INDEX")
+                       "FROM (SELECT INDEX_NAME, COLUMN_NAME, SEQ_IN_INDEX FROM "
+                       "information_schema.STATISTICS WHERE TABLE_SCHEMA = DATABASE() AND "
+                       "TABLE_NAME = %1 AND NON_UNIQUE = 0) s JOIN (SELECT COLUMN_NAME, "
+                       "DATA_TYPE, IS_NULLABLE FROM information_schema.COLUMNS WHERE "
+                       "TABLE_SCHEMA = DATABASE() AND TABLE_NAME = %1) c ON c.COLUMN_NAME = "
+                       "s.COLUMN_NAME ORDER BY s.INDEX_NAME <> 'PRIMARY', s.INDEX_NAME, "
+                       "s.SEQ_IN_INDEX")
             .arg(TextLiteral(table, session.backslashEscapes())),
         ResultMode::Buffered);
     std::vector<RowKey> keys;
