@@ -356,16 +356,21 @@ QByteArray DatabaseSession::escapeString(QByteArrayView value) const {
     return out;
 }
 
-bool DatabaseSession::backslashEscapes() const {
+namespace {
+// The flags of the server's last answer on `mysql`.
+unsigned ServerStatus(st_mysql* mysql) {
     unsigned int status = 0;
-    mariadb_get_infov(handle(), MARIADB_CONNECTION_SERVER_STATUS, &status);
-    return (status & SERVER_STATUS_NO_BACKSLASH_ESCAPES) == 0;
+    mariadb_get_infov(mysql, MARIADB_CONNECTION_SERVER_STATUS, &status);
+    return status;
+}
+}  // namespace
+
+bool DatabaseSession::backslashEscapes() const {
+    return (ServerStatus(handle()) & SERVER_STATUS_NO_BACKSLASH_ESCAPES) == 0;
 }
 
 bool DatabaseSession::inTransaction() const {
-    unsigned int status = 0;
-    mariadb_get_infov(handle(), MARIADB_CONNECTION_SERVER_STATUS, &status);
-    return (status & SERVER_STATUS_IN_TRANS) != 0;
+    return (ServerStatus(handle()) & SERVER_STATUS_IN_TRANS) != 0;
 }
 
 struct BulkStatement::Impl {

@@ -40,6 +40,14 @@ QString TableBuilder::OldName(const QString& table) {
     return SideName(QStringLiteral("old"), table);
 }
 
+QStringList TableBuilder::KeptCopies(DatabaseSession& destination) {
+    QStringList names;
+    RowSet rows = destination.query(QStringLiteral("SHOW TABLES LIKE '#tablemill-new-%'"),
+                                    ResultMode::Buffered);
+    for (; !rows.eof(); rows.moveNext()) names.append(rows.field(0).text());
+    return names;
+}
+
 bool TableBuilder::IsSideName(const QString& name) {
     static const QRegularExpression kSide(QStringLiteral("^#tablemill-(new|old)-[0-9a-f]{16}$"));
     return kSide.match(name).hasMatch();
@@ -83,18 +91,18 @@ void TableBuilder::prepareReplace(bool keepCopy) {
         "TABLE_SCHEMA = DATABASE() AND %1 LIMIT 1)");
     RowSet facts = destination_.query(
         QStringLiteral(
-            "SELECT (SELECT COUNT(*) FROM information_schema.TABLES WHERE TABLE_SCHEMA = "
-            "DATABASE() AND %1), (SELECT CONCAT(CONSTRAINT_SCHEMA, '.', TABLE_NAME, ', "
-            "CONSTRAINT ', CONSTRAINT_NAME) FROM information_schema.REFERENTIAL_CONSTRAINTS "
-            "WHERE UNIQUE_CONSTRAINT_SCHEMA = DATABASE() AND REFERENCED_TABLE_NAME = %2 AND NOT "
+            "SELECT %3, (SELECT CONCAT(CONSTRAINT_SCHEMA, '.', TABLE_NAME, ', CONSTRAINT ', "
+            "CONSTRAINT_NAME) FROM information_schema.REFERENTIAL_CONSTRAINTS WHERE "
+            "UNIQUE_CONSTRAINT_SCHEMA = DATABASE() AND REFERENCED_TABLE_NAME = %2 AND NOT "
             "(CONSTRAINT_SCHEMA = DATABASE() AND %1) LIMIT 1), @@foreign_key_checks, DATABASE(), "
-            "%3, %4, %5")
+            "%4, %5")
             .arg(sameName, name, kindOf.arg(sameName),
                  kindOf.arg(QStringLiteral("TABLE_NAME = ") + TextLiteral(newName_, escapes)),
                  kindOf.arg(QStringLiteral("TABLE_NAME = ") +
                             TextLiteral(OldName(table_), escapes))),
         ResultMode::Buffered);
-    const bool exists = facts.field(0).text().toLongLong() > 0;
+    replacedKind_ = facts.field(0).text();
+    const bool exists = !replacedKind_.isEmpty();
     gone_ = !exists;
     const bool checked = facts.field(2).text().toInt() != 0;
     if (exists && checked && !facts.field(1).isNull()) {
@@ -103,8 +111,7 @@ void TableBuilder::prepareReplace(bool keepCopy) {
                                            "constraint fails (%1)")
                                 .arg(facts.field(1).text()));
     }
-    replacedKind_ = facts.field(4).text();
-    removeLeftovers(keepCopy && exists ? QString() : facts.field(5).text(), facts.field(6).text());
+    removeLeftovers(keepCopy && exists ? QString() : facts.field(4).text(), facts.field(5).text());
     replacing_ = exists;
     if (!exists) {
         // What its DROP would have said; the copy is then built as a new table.
@@ -164,8 +171,7 @@ void TableBuilder::keepSwap() {
     replacing_ = false;
     try {
         // The old one is what the table was: a view or a table.
-        removeLeftovers(QString(),
-                        replacedKind_.isEmpty() ? QStringLiteral("TABLE") : replacedKind_);
+        removeLeftovers(QString(), replacedKind_);
     } catch (const DatabaseError&) {
         // The copy is in place; the next send of this table removes what is left.
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <vector>
 
@@ -65,6 +66,9 @@ class TableBuilder {
     // Whether `name` is a side table of a send (a copy being built, or an old table waiting to
     // go): a send's own leftover, never one of the user's tables.
     static bool IsSideName(const QString& name);
+    // The copies that killed or failed earlier sends kept beside the tables they were to
+    // replace (NewName of each). Throws DatabaseError.
+    static QStringList KeptCopies(DatabaseSession& destination);
 
     // Puts the complete copy in place: one atomic RENAME where the account may rename, else a
     // DROP, CREATE (from the recipe) and INSERT ... SELECT, which need only the privileges of
@@ -95,7 +99,7 @@ class TableBuilder {
     QString newName_;
     bool replacing_ = false;
     bool gone_ = false;
-    QString replacedKind_;  // "TABLE" or "VIEW": what the overwrite replaces
+    QString replacedKind_;  // "TABLE" or "VIEW": what the overwrite replaces; empty: nothing
 };
 
 }  // namespace tablemill

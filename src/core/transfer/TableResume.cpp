@@ -67,13 +67,8 @@ void SendRun::planCarryOn(TableWork& work) {
 bool SendRun::mayHaveKeptCopy(const QString& copy) {
     if (!keptCopies_ && !keptCopiesUnknown_) {
         StatementFailure failure;
-        QStringList names;
-        keptCopiesUnknown_ = !TryRun(failure, [&] {
-            RowSet rows = destinationSession_.query(
-                QStringLiteral("SHOW TABLES LIKE '#tablemill-new-%'"), ResultMode::Buffered);
-            for (; !rows.eof(); rows.moveNext()) names.append(rows.field(0).text());
-        });
-        if (!keptCopiesUnknown_) keptCopies_ = names;
+        keptCopiesUnknown_ =
+            !TryRun(failure, [&] { keptCopies_ = TableBuilder::KeptCopies(destinationSession_); });
     }
     return keptCopiesUnknown_ || keptCopies_->contains(copy, Qt::CaseInsensitive);
 }
